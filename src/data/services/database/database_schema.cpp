@@ -1,0 +1,98 @@
+#include "data/services/database/database_schema.h"
+
+#include "data/services/database/sqlite_connection.h"
+
+namespace stellacast {
+
+namespace {
+
+const char* const kCreateStatements[] = {
+    "CREATE TABLE IF NOT EXISTS playlists ("
+    "id TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, m3u_url TEXT, "
+    "xtream_host TEXT, xtream_username TEXT, xtream_password TEXT, portal_url TEXT, "
+    "portal_mac TEXT, created_at TEXT NOT NULL, last_refreshed_at TEXT, "
+    "cloud_synced INTEGER NOT NULL DEFAULT 0, server_id TEXT, pin_hash TEXT, "
+    "has_pin INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS channels ("
+    "id TEXT PRIMARY KEY, playlist_id TEXT NOT NULL, name TEXT NOT NULL, logo_url TEXT, "
+    "stream_url TEXT NOT NULL, category TEXT NOT NULL, group_name TEXT, series_id TEXT, "
+    "series_title TEXT, season INTEGER, episode INTEGER, "
+    "sort_order INTEGER NOT NULL DEFAULT 0, custom_order INTEGER NOT NULL DEFAULT -1, "
+    "stream_id TEXT, group_order INTEGER)",
+    "CREATE INDEX IF NOT EXISTS idx_ch_playlist ON channels (playlist_id)",
+    "CREATE INDEX IF NOT EXISTS idx_ch_category ON channels (category)",
+    "CREATE INDEX IF NOT EXISTS idx_ch_group ON channels (category, group_name)",
+    "CREATE INDEX IF NOT EXISTS idx_ch_sort ON channels (sort_order)",
+    "CREATE INDEX IF NOT EXISTS idx_ch_name ON channels (name COLLATE NOCASE)",
+    "CREATE TABLE IF NOT EXISTS watch_history ("
+    "channel_id TEXT PRIMARY KEY, watched_at TEXT NOT NULL, resume_ms INTEGER DEFAULT 0, "
+    "duration_ms INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS favorites (channel_id TEXT PRIMARY KEY, added_at TEXT NOT NULL)",
+};
+
+struct AddColumnStep {
+    int belowVersion;
+    const char* table;
+    const char* column;
+    const char* statement;
+};
+
+const AddColumnStep kAddColumnSteps[] = {
+    {2, "channels", "series_title", "ALTER TABLE channels ADD COLUMN series_title TEXT"},
+    {3, "channels", "sort_order",
+     "ALTER TABLE channels ADD COLUMN sort_order INTEGER NOT NULL DEFAULT 0"},
+    {4, "playlists", "server_id", "ALTER TABLE playlists ADD COLUMN server_id TEXT"},
+    {5, "watch_history", "duration_ms",
+     "ALTER TABLE watch_history ADD COLUMN duration_ms INTEGER DEFAULT 0"},
+    {6, "channels", "custom_order",
+     "ALTER TABLE channels ADD COLUMN custom_order INTEGER NOT NULL DEFAULT -1"},
+    {7, "playlists", "pin_hash", "ALTER TABLE playlists ADD COLUMN pin_hash TEXT"},
+    {8, "playlists", "has_pin",
+     "ALTER TABLE playlists ADD COLUMN has_pin INTEGER NOT NULL DEFAULT 0"},
+    {9, "channels", "stream_id", "ALTER TABLE channels ADD COLUMN stream_id TEXT"},
+    {10, "channels", "group_order", "ALTER TABLE channels ADD COLUMN group_order INTEGER"},
+};
+
+bool hasColumn(SqliteConnection& db, const char* table, const char* column) {
+    const auto rows = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+    for (const auto& row : rows)
+        if (row.value(QStringLiteral("name")).toString() == QLatin1String(column)) return true;
+    return false;
+}
+
+void createSchema(SqliteConnection& db) {
+    for (const char* statement : kCreateStatements) db.execute(QString::fromLatin1(statement));
+}
+
+void migrateSchema(SqliteConnection& db, int oldVersion) {
+    for (const auto& step : kAddColumnSteps) {
+        if (oldVersion < step.belowVersion && !hasColumn(db, step.table, step.column))
+            db.execute(QString::fromLatin1(step.statement));
+        // The PIN now lives with the cloud service: keep only whether one was set.
+        if (step.belowVersion == 8 && oldVersion < 8) {
+            db.execute(QStringLiteral(
+                "UPDATE playlists SET has_pin = CASE WHEN pin_hash IS NOT NULL AND pin_hash != '' "
+                "THEN 1 ELSE 0 END"));
+            db.execute(QStringLiteral("UPDATE playlists SET pin_hash = ?"), {QVariant()});
+        }
+    }
+}
+
+}  // namespace
+
+void prepareSchema(SqliteConnection& db, int currentVersion) {
+    db.transaction(
+        [&] {
+            const int version =
+                db.select(QStringLiteral("PRAGMA user_version")).value(0).value("user_version").toInt();
+            if (version == 0)
+                createSchema(db);
+            else if (version < currentVersion)
+                migrateSchema(db, version);
+            if (version != currentVersion)
+                db.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
+        },
+        "BEGIN EXCLUSIVE");
+}
+
+}  // namespace stellacast

@@ -1,0 +1,94 @@
+// Playlist rows of LocalDatabaseService. Xtream passwords live in the secure store; the row
+// keeps one only when the secure store could not take it.
+#include <QCoro/QCoroFuture>
+
+#include "data/services/local_database_service.h"
+#include "data/services/secure_store.h"
+
+namespace stellacast {
+
+QCoro::Task<Playlist> LocalDatabaseService::completePassword(Playlist playlist) {
+    if (playlist.type != PlaylistType::xtream) co_return playlist;
+    std::optional<QString> stored;
+    try {
+        stored = co_await m_secureStore.read(pwKey(playlist.id));
+    } catch (const std::exception&) {
+        stored.reset();
+    }
+    if (stored && !stored->isEmpty())
+        playlist.xtreamPassword = *stored;
+    else
+        playlist.xtreamPassword = playlist.xtreamPassword.value_or(QString());
+    co_return playlist;
+}
+
+QCoro::Task<QList<Playlist>> LocalDatabaseService::getPlaylists() {
+    const auto rows = co_await run([](SqliteConnection& db) {
+        return db.select(QStringLiteral("SELECT * FROM playlists ORDER BY created_at DESC"));
+    });
+    QList<Playlist> playlists;
+    playlists.reserve(rows.size());
+    for (const auto& row : rows) playlists.append(Playlist::fromJson(row));
+    for (auto& playlist : playlists) playlist = co_await completePassword(std::move(playlist));
+    co_return playlists;
+}
+
+QCoro::Task<std::optional<Playlist>> LocalDatabaseService::getPlaylist(QString id) {
+    const auto rows = co_await run([id](SqliteConnection& db) {
+        return db.select(QStringLiteral("SELECT * FROM playlists WHERE id = ? LIMIT 1"), {id});
+    });
+    if (rows.isEmpty()) co_return std::nullopt;
+    co_return co_await completePassword(Playlist::fromJson(rows.first()));
+}
+
+QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
+    bool storedSecurely = false;
+    if (playlist.xtreamPassword && !playlist.xtreamPassword->isEmpty()) {
+        try {
+            co_await m_secureStore.write(pwKey(playlist.id), *playlist.xtreamPassword);
+            storedSecurely = true;
+        } catch (const std::exception&) {
+            storedSecurely = false;  // the row keeps the password instead
+        }
+    }
+    MapForm row = playlist.toJson();
+    if (playlist.type == PlaylistType::xtream && storedSecurely) {
+        for (auto& [key, value] : row)
+            if (key == QLatin1String("xtream_password")) value = QString();
+    }
+    co_await run([row](SqliteConnection& db) {
+        QStringList columns;
+        QVariantList values;
+        for (const auto& [key, value] : row) {
+            columns << key;
+            values << value;
+        }
+        const QString placeholders = QStringList(QList<QString>(values.size(), "?")).join(',');
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO playlists (%1) VALUES (%2)")
+                       .arg(columns.join(','), placeholders),
+                   values);
+    });
+}
+
+QCoro::Task<void> LocalDatabaseService::deletePlaylist(QString id) {
+    co_await run([id](SqliteConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
+    });
+    co_await run([id](SqliteConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
+    });
+    try {
+        co_await m_secureStore.remove(pwKey(id));
+    } catch (const std::exception&) {
+        // A keyring failure never fails a playlist operation.
+    }
+}
+
+QCoro::Task<void> LocalDatabaseService::setPlaylistHasPin(QString id, bool hasPin) {
+    co_await run([id, hasPin](SqliteConnection& db) {
+        db.execute(QStringLiteral("UPDATE playlists SET has_pin = ? WHERE id = ?"),
+                   {hasPin ? 1 : 0, id});
+    });
+}
+
+}  // namespace stellacast

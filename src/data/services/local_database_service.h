@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "data/models/channel.h"
+#include "data/models/playlist.h"
+#include "data/services/database/database_thread.h"
+#include "data/services/database/order_fragments.h"
+#include "data/services/database/sqlite_connection.h"
+
+namespace stellacast {
+
+class SecureStore;
+
+// A group of a section with its number of rows (or of distinct series).
+struct GroupCount {
+    QString name;
+    int count = 0;
+    friend bool operator==(const GroupCount&, const GroupCount&) = default;
+};
+
+// The only owner of the SQLite database. One connection, opened on first use and owned by the
+// database thread; every operation is posted there and awaited by the caller.
+class LocalDatabaseService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSchemaVersion = 10;
+
+    explicit LocalDatabaseService(SecureStore& secureStore, QObject* parent = nullptr);
+    ~LocalDatabaseService() override;
+
+    // Waits for the shared open. Every caller gets the outcome of the one open of the run.
+    QCoro::Task<void> database();
+
+    // Runs fn(connection) on the database thread after the open and hands back its result.
+    template <typename Fn>
+    auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SqliteConnection&>> {
+        co_await database();
+        co_return co_await m_thread.post(
+            [this, fn = std::move(fn)]() mutable { return fn(*m_connection); });
+    }
+
+    // --- playlists ---
+    QCoro::Task<QList<Playlist>> getPlaylists();
+    QCoro::Task<std::optional<Playlist>> getPlaylist(QString id);
+    QCoro::Task<void> upsertPlaylist(Playlist playlist);
+    QCoro::Task<void> deletePlaylist(QString id);
+    QCoro::Task<void> setPlaylistHasPin(QString id, bool hasPin);
+
+    // --- channel writes ---
+    QCoro::Task<void> replaceChannelsForPlaylist(QString playlistId, QList<ChannelItem> items);
+    QCoro::Task<void> insertChannelsChunk(QList<ChannelItem> items, int startIndex);
+    QCoro::Task<void> replaceSeriesEpisodes(QString seriesId, QList<ChannelItem> items);
+    QCoro::Task<void> cleanupFakeSeriesGroups(QString playlistId);
+    QCoro::Task<void> clearCache();
+
+    // --- browse reads ---
+    QCoro::Task<QList<ChannelItem>> getChannelsPaged(ContentCategory category,
+                                                     std::optional<QString> group = {},
+                                                     int offset = 0,
+                                                     std::optional<ChannelOrder> orderBy = {});
+    QCoro::Task<QList<GroupCount>> getGroups(ContentCategory category,
+                                             GroupOrder orderBy = GroupOrder::playlistDefault);
+    QCoro::Task<int> countChannels(std::optional<ContentCategory> category = {},
+                                   std::optional<QString> playlistId = {});
+    QCoro::Task<std::optional<ChannelItem>> getChannelById(QString id);
+    QCoro::Task<QList<ChannelItem>> getChannelsByIds(QStringList ids);
+    QCoro::Task<QList<ChannelItem>> searchChannels(QString query,
+                                                   std::optional<ContentCategory> category = {});
+
+    // --- series ---
+    QCoro::Task<QList<SeriesItem>> getSeriesList(std::optional<QString> group, SeriesOrder orderBy);
+    QCoro::Task<int> countSeries();
+    QCoro::Task<QList<GroupCount>> getSeriesGroups(GroupOrder orderBy);
+    QCoro::Task<QList<SeriesItem>> getSeriesByIds(QStringList ids);
+    QCoro::Task<QList<SeriesItem>> searchSeries(QString query);
+    QCoro::Task<QList<int>> getSeasons(QString seriesId);
+    QCoro::Task<QList<ChannelItem>> getEpisodes(QString seriesId, int season);
+
+    // --- favorites ---
+    QCoro::Task<void> setFavorite(QString id, bool favorite);
+    QCoro::Task<QStringList> getFavoriteIds();
+    QCoro::Task<QList<ChannelItem>> getFavoriteChannels();
+
+    // --- watch history and resume ---
+    QCoro::Task<void> touchWatchedAt(QString id);
+    QCoro::Task<void> markWatched(QString id, std::chrono::milliseconds duration,
+                                  std::chrono::milliseconds position);
+    QCoro::Task<std::optional<std::chrono::milliseconds>> getResumePosition(QString id);
+    QCoro::Task<std::optional<double>> getWatchProgressFraction(QString id);
+    QCoro::Task<QStringList> getRecentlyWatched();
+    QCoro::Task<QStringList> getRecentlyWatchedChannelIds();
+    QCoro::Task<void> clearHistoryForCategory(ContentCategory category);
+
+private:
+    static QString resolveDbPath();
+    void open();  // runs on the database thread
+    static QString pwKey(const QString& id) { return QStringLiteral("xtream_pw_") + id; }
+    QCoro::Task<Playlist> completePassword(Playlist playlist);
+
+    SecureStore& m_secureStore;
+    std::unique_ptr<SqliteConnection> m_connection;  // touched only on the database thread
+    std::optional<QFuture<void>> m_open;
+    DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
+};
+
+}  // namespace stellacast

@@ -1,0 +1,9 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    width: 1280
+    height: 720
+    visible: true
+    title: "Tessaly Player"
+}

@@ -1,0 +1,82 @@
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QTimer>
+#include <cstdio>
+
+#include "cli_command.h"
+#include "core/utils/app_identity.h"
+#include "core/utils/error.h"
+
+namespace stellacast::cli {
+
+QList<CliCommand>& commandRegistry() {
+    static QList<CliCommand> commands;
+    return commands;
+}
+
+void printLine(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void printError(const QString& line) {
+    const QByteArray utf8 = line.toUtf8();
+    std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+QString takeOption(QStringList& args, const QString& name, const QString& fallback) {
+    const int at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size()) return fallback;
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+namespace {
+
+void printUsage() {
+    printError(QStringLiteral("usage: stellacast-cli <command> [arguments]"));
+    for (const auto& command : commandRegistry())
+        printError(QStringLiteral("  %1").arg(QLatin1String(command.usage)));
+}
+
+QCoro::Task<int> runCommand(CliCommand command, QStringList args) {
+    try {
+        co_return co_await command.run(std::move(args));
+    } catch (const Error& error) {
+        printError(error.message());
+    } catch (const std::exception& error) {
+        printError(QString::fromUtf8(error.what()));
+    }
+    co_return 1;
+}
+
+}  // namespace
+}  // namespace stellacast::cli
+
+int main(int argc, char** argv) {
+    using namespace stellacast::cli;
+    QCoreApplication app(argc, argv);
+    stellacast::applyAppIdentity();
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& command : commandRegistry()) {
+        if (name != QLatin1String(command.name)) continue;
+        int status = 1;
+        QTimer::singleShot(0, [&] {
+            runCommand(command, args).then([&](int result) {
+                status = result;
+                std::fflush(stdout);
+                QCoreApplication::exit(result);
+            });
+        });
+        app.exec();
+        return status;
+    }
+    printUsage();
+    return 2;
+}
