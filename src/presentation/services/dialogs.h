@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace stellacast {
+
+// Confirmation dialogs whose answer a coroutine awaits. Dismissing a dialog answers no.
+// The QML root implements it; tests use a recording fake that answers.
+class Dialogs : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    struct Confirmation {
+        QString title;
+        QString message;
+        QString confirmLabel;
+        QString cancelLabel = QStringLiteral("Cancel");
+    };
+    virtual QCoro::Task<bool> confirm(Confirmation confirmation) = 0;
+};
+
+}  // namespace stellacast
