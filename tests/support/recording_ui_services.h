@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+
+#include "presentation/services/dialogs.h"
+#include "presentation/services/navigator.h"
+#include "presentation/services/notices.h"
+
+namespace stellacast::test {
+
+// Dialogs that record every question and answer from a queue of prepared answers
+// (no answer prepared: the dialog is dismissed, which answers no).
+class RecordingDialogs : public Dialogs {
+public:
+    QList<Confirmation> asked;
+    QQueue<bool> answers;
+
+    QCoro::Task<bool> confirm(Confirmation confirmation) override {
+        asked.append(confirmation);
+        co_return answers.isEmpty() ? false : answers.dequeue();
+    }
+};
+
+struct RecordedNotice {
+    QString text;
+    std::chrono::milliseconds duration;
+    bool clearPrevious;
+};
+
+class RecordingNotices : public Notices {
+public:
+    QList<RecordedNotice> shown;
+    void show(const QString& text, std::chrono::milliseconds duration,
+              bool clearPrevious) override {
+        shown.append({text, duration, clearPrevious});
+    }
+};
+
+struct RecordedPush {
+    QString screen;
+    QVariantMap arguments;
+};
+
+// A navigator that records pushes; a pushed screen "returns" the next prepared result at once.
+class RecordingNavigator : public Navigator {
+public:
+    QList<RecordedPush> pushed;
+    QQueue<QVariant> results;
+    int pops = 0;
+
+    QCoro::Task<QVariant> push(QString screen, QVariantMap arguments) override {
+        pushed.append({screen, arguments});
+        co_return results.isEmpty() ? QVariant() : results.dequeue();
+    }
+    void pop(QVariant) override { ++pops; }
+    int depth() const override { return 1 + int(pushed.size()) - pops; }
+};
+
+}  // namespace stellacast::test
