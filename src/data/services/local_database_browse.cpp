@@ -1,0 +1,111 @@
+// Paged, grouped and searched reads of channel rows for the browse screens. Every value from a
+// record or the user is bound; only fixed conditions, placeholder runs and the closed set of
+// order fragments become statement text.
+#include "data/services/database/channel_rows.h"
+#include "data/services/local_database_service.h"
+
+namespace stellacast {
+
+namespace {
+
+constexpr int kPageSize = 60;
+constexpr int kSearchLimit = 60;
+
+}  // namespace
+
+QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
+    ContentCategory category, std::optional<QString> group, int offset,
+    std::optional<ChannelOrder> orderBy) {
+    QStringList conditions{QStringLiteral("category = ?")};
+    QVariantList params{enumName(category)};
+    if (group) {
+        conditions << QStringLiteral("group_name = ?");
+        params << *group;
+    }
+    const QString order =
+        orderBy ? orderFragment(*orderBy) : QStringLiteral("name COLLATE NOCASE");
+    params << kPageSize << std::max(offset, 0);
+    const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
+                        conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
+                        order + QStringLiteral(" LIMIT ? OFFSET ?");
+    co_return co_await run(
+        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+}
+
+QCoro::Task<QList<GroupCount>> LocalDatabaseService::getGroups(ContentCategory category,
+                                                               GroupOrder orderBy) {
+    const QString sql = QStringLiteral(
+                            "SELECT group_name, COUNT(*) as cnt FROM channels WHERE category = ? "
+                            "GROUP BY group_name ORDER BY ") +
+                        orderFragment(orderBy);
+    const QString section = enumName(category);
+    co_return co_await run([sql, section](SqliteConnection& db) {
+        QList<GroupCount> groups;
+        for (const auto& row : db.select(sql, {section})) {
+            const QVariant name = row.value(QStringLiteral("group_name"));
+            groups.append({name.isNull() ? QStringLiteral("Uncategorised") : name.toString(),
+                           row.value(QStringLiteral("cnt")).toInt()});
+        }
+        return groups;
+    });
+}
+
+QCoro::Task<int> LocalDatabaseService::countChannels(std::optional<ContentCategory> category,
+                                                     std::optional<QString> playlistId) {
+    QStringList conditions;
+    QVariantList params;
+    if (category) {
+        conditions << QStringLiteral("category = ?");
+        params << enumName(*category);
+    }
+    if (playlistId) {
+        conditions << QStringLiteral("playlist_id = ?");
+        params << *playlistId;
+    }
+    QString sql = QStringLiteral("SELECT COUNT(*) as cnt FROM channels");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    co_return co_await run([sql, params](SqliteConnection& db) {
+        return db.select(sql, params).value(0).value(QStringLiteral("cnt")).toInt();
+    });
+}
+
+QCoro::Task<std::optional<ChannelItem>> LocalDatabaseService::getChannelById(QString id) {
+    co_return co_await run([id](SqliteConnection& db) -> std::optional<ChannelItem> {
+        const auto items =
+            selectChannels(db, QStringLiteral("SELECT * FROM channels WHERE id = ? LIMIT 1"), {id});
+        if (items.isEmpty()) return std::nullopt;
+        return items.first();
+    });
+}
+
+QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsByIds(QStringList ids) {
+    const QStringList distinct = distinctInOrder(ids);
+    if (distinct.isEmpty()) co_return {};
+    const QString sql = QStringLiteral("SELECT * FROM channels WHERE id IN (") +
+                        placeholders(distinct.size()) + QLatin1Char(')');
+    QVariantList params;
+    params.reserve(distinct.size());
+    for (const auto& id : distinct) params << id;
+    co_return co_await run(
+        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+}
+
+QCoro::Task<QList<ChannelItem>> LocalDatabaseService::searchChannels(
+    QString query, std::optional<ContentCategory> category) {
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) co_return {};
+    QStringList conditions{QStringLiteral("name LIKE ? ESCAPE '\\'")};
+    QVariantList params{containsPattern(trimmed)};
+    if (category) {
+        conditions << QStringLiteral("category = ?");
+        params << enumName(*category);
+    }
+    params << kSearchLimit;
+    const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
+                        conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT ?");
+    co_return co_await run(
+        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+}
+
+}  // namespace stellacast

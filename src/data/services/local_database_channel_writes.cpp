@@ -1,0 +1,173 @@
+// Bulk writes of channel rows. A refresh stores hundreds of thousands of rows, so rows go in
+// as multi-row INSERT statements inside one transaction per call, bound straight from the
+// records without building a QVariant per value.
+#include <QStringEncoder>
+#include <algorithm>
+#include <array>
+
+#include "data/services/local_database_service.h"
+
+namespace stellacast {
+
+namespace {
+
+constexpr int kRowsPerStatement = 64;  // 64 rows x 14 values stays below SQLite's 999 limit
+constexpr int kParamsPerRow = 14;
+constexpr qsizetype kSliceRows = 500;
+
+// The INSERT text for a statement of `rows` rows (1..64). Each shape is built once; the
+// connection then prepares each text once and reuses it.
+const QString& insertStatementText(int rows) {
+    static const std::array<QString, kRowsPerStatement + 1> texts = [] {
+        std::array<QString, kRowsPerStatement + 1> built;
+        const QString head = QStringLiteral(
+            "INSERT OR REPLACE INTO channels (id,playlist_id,name,logo_url,stream_url,category,"
+            "group_name,series_id,series_title,season,episode,sort_order,stream_id,group_order) "
+            "VALUES ");
+        const QString group = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (int n = 1; n <= kRowsPerStatement; ++n) {
+            QString text = head;
+            text.reserve(head.size() + n * (group.size() + 1));
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) text += QLatin1Char(',');
+                text += group;
+            }
+            built[static_cast<size_t>(n)] = std::move(text);
+        }
+        return built;
+    }();
+    return texts[static_cast<size_t>(rows)];
+}
+
+// Binds text values through one reused UTF-8 scratch buffer, so a value costs no allocation
+// on our side (SQLite copies the bytes it keeps).
+class TextBinder {
+public:
+    explicit TextBinder(SqlStatement& stmt) : m_stmt(stmt) {}
+
+    void text(int index, const QString& value) {
+        const qsizetype needed = m_encoder.requiredSpace(value.size());
+        if (needed > m_scratch.size()) m_scratch.resize(std::max<qsizetype>(needed, 1024));
+        char* const begin = m_scratch.data();
+        char* const end = m_encoder.appendToBuffer(begin, value);
+        m_stmt.bindText(index, QByteArray::fromRawData(begin, end - begin));
+    }
+
+    void optionalText(int index, const std::optional<QString>& value) {
+        if (value)
+            text(index, *value);
+        else
+            m_stmt.bindNull(index);
+    }
+
+    void optionalInt(int index, const std::optional<int>& value) {
+        if (value)
+            m_stmt.bindInt(index, *value);
+        else
+            m_stmt.bindNull(index);
+    }
+
+private:
+    SqlStatement& m_stmt;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_scratch = QByteArray(1024, Qt::Uninitialized);
+};
+
+QByteArray categoryText(ContentCategory category) { return enumName(category).toLatin1(); }
+
+// Writes rows inside the caller's transaction, 64 rows per statement. A row's sort order is
+// its sort hint when the source gave one, otherwise its position in the whole list written.
+void insertSlice(SqliteConnection& db, const ChannelItem* items, qsizetype count,
+                 qint64 startIndex) {
+    static const std::array<QByteArray, 4> categories = {
+        categoryText(ContentCategory::live), categoryText(ContentCategory::movie),
+        categoryText(ContentCategory::series), categoryText(ContentCategory::episode)};
+    for (qsizetype j = 0; j < count; j += kRowsPerStatement) {
+        const int rows = static_cast<int>(std::min<qsizetype>(kRowsPerStatement, count - j));
+        SqlStatement& stmt = db.prepare(insertStatementText(rows));
+        TextBinder bind(stmt);
+        for (int k = 0; k < rows; ++k) {
+            const ChannelItem& item = items[j + k];
+            const int p = k * kParamsPerRow;
+            bind.text(p + 1, item.id);
+            bind.text(p + 2, item.playlistId);
+            bind.text(p + 3, item.name);
+            bind.optionalText(p + 4, item.logoUrl);
+            bind.text(p + 5, item.streamUrl);
+            stmt.bindText(p + 6, categories[static_cast<size_t>(item.category)]);
+            bind.optionalText(p + 7, item.groupName);
+            bind.optionalText(p + 8, item.seriesId);
+            bind.optionalText(p + 9, item.seriesTitle);
+            bind.optionalInt(p + 10, item.season);
+            bind.optionalInt(p + 11, item.episode);
+            stmt.bindInt(p + 12, item.sortHint ? qint64(*item.sortHint) : startIndex + j + k);
+            bind.optionalText(p + 13, item.streamId);
+            bind.optionalInt(p + 14, item.groupOrder);
+        }
+        while (stmt.step()) {
+        }
+        stmt.reset();
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> LocalDatabaseService::replaceChannelsForPlaylist(QString playlistId,
+                                                                   QList<ChannelItem> items) {
+    co_await run([playlistId, items](SqliteConnection& db) {
+        db.transaction([&] {
+            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"),
+                       {playlistId});
+            for (qsizetype i = 0; i < items.size(); i += kSliceRows) {
+                const qsizetype end = std::min(i + kSliceRows, items.size());
+                insertSlice(db, items.constData() + i, end - i, i);
+            }
+        });
+    });
+}
+
+QCoro::Task<void> LocalDatabaseService::insertChannelsChunk(QList<ChannelItem> items,
+                                                            int startIndex) {
+    if (items.isEmpty()) co_return;
+    co_await run([items, startIndex](SqliteConnection& db) {
+        db.transaction([&] { insertSlice(db, items.constData(), items.size(), startIndex); });
+    });
+}
+
+QCoro::Task<void> LocalDatabaseService::replaceSeriesEpisodes(QString seriesId,
+                                                              QList<ChannelItem> items) {
+    if (items.isEmpty()) co_return;
+    co_await run([seriesId, items](SqliteConnection& db) {
+        db.transaction([&] {
+            db.execute(QStringLiteral("DELETE FROM channels WHERE series_id = ? AND category = "
+                                      "'series' AND stream_url = ''"),
+                       {seriesId});
+            insertSlice(db, items.constData(), items.size(), 0);
+        });
+    });
+}
+
+QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlistId) {
+    // A "group" that holds a single series is only the series' own name repeated by the
+    // source; showing it as a category would list one card per category.
+    co_await run([playlistId](SqliteConnection& db) {
+        db.execute(QStringLiteral("UPDATE channels SET group_name = NULL "
+                                  "WHERE category = 'series' AND playlist_id = ? AND group_name IN ("
+                                  "SELECT group_name FROM channels "
+                                  "WHERE category = 'series' AND playlist_id = ? AND group_name IS "
+                                  "NOT NULL "
+                                  "GROUP BY group_name "
+                                  "HAVING COUNT(DISTINCT COALESCE(series_id, name)) <= 1"
+                                  ")"),
+                   {playlistId, playlistId});
+    });
+}
+
+QCoro::Task<void> LocalDatabaseService::clearCache() {
+    co_await run([](SqliteConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM channels"));
+        db.execute(QStringLiteral("DELETE FROM watch_history"));
+    });
+}
+
+}  // namespace stellacast
