@@ -23,9 +23,10 @@ QCoro::Task<Playlist> LocalDatabaseService::completePassword(Playlist playlist) 
 }
 
 QCoro::Task<QList<Playlist>> LocalDatabaseService::getPlaylists() {
-    const auto rows = co_await run([](SqliteConnection& db) {
+    auto job = [](SqliteConnection& db) {
         return db.select(QStringLiteral("SELECT * FROM playlists ORDER BY created_at DESC"));
-    });
+    };
+    const auto rows = co_await run(std::move(job));
     QList<Playlist> playlists;
     playlists.reserve(rows.size());
     for (const auto& row : rows) playlists.append(Playlist::fromJson(row));
@@ -34,9 +35,10 @@ QCoro::Task<QList<Playlist>> LocalDatabaseService::getPlaylists() {
 }
 
 QCoro::Task<std::optional<Playlist>> LocalDatabaseService::getPlaylist(QString id) {
-    const auto rows = co_await run([id](SqliteConnection& db) {
+    auto job = [id](SqliteConnection& db) {
         return db.select(QStringLiteral("SELECT * FROM playlists WHERE id = ? LIMIT 1"), {id});
-    });
+    };
+    const auto rows = co_await run(std::move(job));
     if (rows.isEmpty()) co_return std::nullopt;
     co_return co_await completePassword(Playlist::fromJson(rows.first()));
 }
@@ -56,7 +58,7 @@ QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
         for (auto& [key, value] : row)
             if (key == QLatin1String("xtream_password")) value = QString();
     }
-    co_await run([row](SqliteConnection& db) {
+    auto job = [row](SqliteConnection& db) {
         QStringList columns;
         QVariantList values;
         for (const auto& [key, value] : row) {
@@ -67,16 +69,19 @@ QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
         db.execute(QStringLiteral("INSERT OR REPLACE INTO playlists (%1) VALUES (%2)")
                        .arg(columns.join(','), placeholders),
                    values);
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::deletePlaylist(QString id) {
-    co_await run([id](SqliteConnection& db) {
+    auto deleteChannels = [id](SqliteConnection& db) {
         db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
-    });
-    co_await run([id](SqliteConnection& db) {
+    };
+    co_await run(std::move(deleteChannels));
+    auto deleteRow = [id](SqliteConnection& db) {
         db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
-    });
+    };
+    co_await run(std::move(deleteRow));
     try {
         co_await m_secureStore.remove(pwKey(id));
     } catch (const std::exception&) {
@@ -85,10 +90,11 @@ QCoro::Task<void> LocalDatabaseService::deletePlaylist(QString id) {
 }
 
 QCoro::Task<void> LocalDatabaseService::setPlaylistHasPin(QString id, bool hasPin) {
-    co_await run([id, hasPin](SqliteConnection& db) {
+    auto job = [id, hasPin](SqliteConnection& db) {
         db.execute(QStringLiteral("UPDATE playlists SET has_pin = ? WHERE id = ?"),
                    {hasPin ? 1 : 0, id});
-    });
+    };
+    co_await run(std::move(job));
 }
 
 }  // namespace stellacast

@@ -43,8 +43,11 @@ public:
     template <typename Fn>
     auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SqliteConnection&>> {
         co_await database();
-        co_return co_await m_thread.post(
-            [this, fn = std::move(fn)]() mutable { return fn(*m_connection); });
+        // GCC 12 destroys a capturing lambda that is a temporary inside a co_await expression
+        // twice, so the job is a named object. Callers must do the same: build the lambda into
+        // a variable, then co_await run(std::move(job)).
+        auto job = [this, fn = std::move(fn)]() mutable { return fn(*m_connection); };
+        co_return co_await m_thread.post(std::move(job));
     }
 
     // --- playlists ---
