@@ -22,14 +22,13 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
         conditions << QStringLiteral("group_name = ?");
         params << *group;
     }
-    const QString order =
-        orderBy ? orderFragment(*orderBy) : QStringLiteral("name COLLATE NOCASE");
+    const QString order = orderBy ? orderFragment(*orderBy) : QStringLiteral("name COLLATE NOCASE");
     params << kPageSize << std::max(offset, 0);
     const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
                         conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
                         order + QStringLiteral(" LIMIT ? OFFSET ?");
-    co_return co_await run(
-        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<GroupCount>> LocalDatabaseService::getGroups(ContentCategory category,
@@ -39,7 +38,7 @@ QCoro::Task<QList<GroupCount>> LocalDatabaseService::getGroups(ContentCategory c
                             "GROUP BY group_name ORDER BY ") +
                         orderFragment(orderBy);
     const QString section = enumName(category);
-    co_return co_await run([sql, section](SqliteConnection& db) {
+    auto job = [sql, section](SqliteConnection& db) {
         QList<GroupCount> groups;
         for (const auto& row : db.select(sql, {section})) {
             const QVariant name = row.value(QStringLiteral("group_name"));
@@ -47,7 +46,8 @@ QCoro::Task<QList<GroupCount>> LocalDatabaseService::getGroups(ContentCategory c
                            row.value(QStringLiteral("cnt")).toInt()});
         }
         return groups;
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<int> LocalDatabaseService::countChannels(std::optional<ContentCategory> category,
@@ -65,18 +65,20 @@ QCoro::Task<int> LocalDatabaseService::countChannels(std::optional<ContentCatego
     QString sql = QStringLiteral("SELECT COUNT(*) as cnt FROM channels");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    co_return co_await run([sql, params](SqliteConnection& db) {
+    auto job = [sql, params](SqliteConnection& db) {
         return db.select(sql, params).value(0).value(QStringLiteral("cnt")).toInt();
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<std::optional<ChannelItem>> LocalDatabaseService::getChannelById(QString id) {
-    co_return co_await run([id](SqliteConnection& db) -> std::optional<ChannelItem> {
+    auto job = [id](SqliteConnection& db) -> std::optional<ChannelItem> {
         const auto items =
             selectChannels(db, QStringLiteral("SELECT * FROM channels WHERE id = ? LIMIT 1"), {id});
         if (items.isEmpty()) return std::nullopt;
         return items.first();
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsByIds(QStringList ids) {
@@ -87,8 +89,8 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsByIds(QStringLi
     QVariantList params;
     params.reserve(distinct.size());
     for (const auto& id : distinct) params << id;
-    co_return co_await run(
-        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<ChannelItem>> LocalDatabaseService::searchChannels(
@@ -104,8 +106,8 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::searchChannels(
     params << kSearchLimit;
     const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
                         conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT ?");
-    co_return co_await run(
-        [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); };
+    co_return co_await run(std::move(job));
 }
 
 }  // namespace stellacast

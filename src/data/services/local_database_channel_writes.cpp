@@ -73,7 +73,9 @@ private:
     QByteArray m_scratch = QByteArray(1024, Qt::Uninitialized);
 };
 
-QByteArray categoryText(ContentCategory category) { return enumName(category).toLatin1(); }
+QByteArray categoryText(ContentCategory category) {
+    return enumName(category).toLatin1();
+}
 
 // Writes rows inside the caller's transaction, 64 rows per statement. A row's sort order is
 // its sort hint when the source gave one, otherwise its position in the whole list written.
@@ -114,60 +116,65 @@ void insertSlice(SqliteConnection& db, const ChannelItem* items, qsizetype count
 
 QCoro::Task<void> LocalDatabaseService::replaceChannelsForPlaylist(QString playlistId,
                                                                    QList<ChannelItem> items) {
-    co_await run([playlistId, items](SqliteConnection& db) {
+    auto job = [playlistId, items](SqliteConnection& db) {
         db.transaction([&] {
-            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"),
-                       {playlistId});
+            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {playlistId});
             for (qsizetype i = 0; i < items.size(); i += kSliceRows) {
                 const qsizetype end = std::min(i + kSliceRows, items.size());
                 insertSlice(db, items.constData() + i, end - i, i);
             }
         });
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::insertChannelsChunk(QList<ChannelItem> items,
                                                             int startIndex) {
     if (items.isEmpty()) co_return;
-    co_await run([items, startIndex](SqliteConnection& db) {
+    auto job = [items, startIndex](SqliteConnection& db) {
         db.transaction([&] { insertSlice(db, items.constData(), items.size(), startIndex); });
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::replaceSeriesEpisodes(QString seriesId,
                                                               QList<ChannelItem> items) {
     if (items.isEmpty()) co_return;
-    co_await run([seriesId, items](SqliteConnection& db) {
+    auto job = [seriesId, items](SqliteConnection& db) {
         db.transaction([&] {
             db.execute(QStringLiteral("DELETE FROM channels WHERE series_id = ? AND category = "
                                       "'series' AND stream_url = ''"),
                        {seriesId});
             insertSlice(db, items.constData(), items.size(), 0);
         });
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlistId) {
     // A "group" that holds a single series is only the series' own name repeated by the
     // source; showing it as a category would list one card per category.
-    co_await run([playlistId](SqliteConnection& db) {
-        db.execute(QStringLiteral("UPDATE channels SET group_name = NULL "
-                                  "WHERE category = 'series' AND playlist_id = ? AND group_name IN ("
-                                  "SELECT group_name FROM channels "
-                                  "WHERE category = 'series' AND playlist_id = ? AND group_name IS "
-                                  "NOT NULL "
-                                  "GROUP BY group_name "
-                                  "HAVING COUNT(DISTINCT COALESCE(series_id, name)) <= 1"
-                                  ")"),
-                   {playlistId, playlistId});
-    });
+    auto job = [playlistId](SqliteConnection& db) {
+        db.execute(
+            QStringLiteral("UPDATE channels SET group_name = NULL "
+                           "WHERE category = 'series' AND playlist_id = ? AND group_name IN ("
+                           "SELECT group_name FROM channels "
+                           "WHERE category = 'series' AND playlist_id = ? AND group_name IS "
+                           "NOT NULL "
+                           "GROUP BY group_name "
+                           "HAVING COUNT(DISTINCT COALESCE(series_id, name)) <= 1"
+                           ")"),
+            {playlistId, playlistId});
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::clearCache() {
-    co_await run([](SqliteConnection& db) {
+    auto job = [](SqliteConnection& db) {
         db.execute(QStringLiteral("DELETE FROM channels"));
         db.execute(QStringLiteral("DELETE FROM watch_history"));
-    });
+    };
+    co_await run(std::move(job));
 }
 
 }  // namespace stellacast

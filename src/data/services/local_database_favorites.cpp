@@ -8,7 +8,7 @@ namespace stellacast {
 
 QCoro::Task<void> LocalDatabaseService::setFavorite(QString id, bool favorite) {
     const QString now = formatTimestamp(Timestamp::now());
-    co_await run([id, favorite, now](SqliteConnection& db) {
+    auto job = [id, favorite, now](SqliteConnection& db) {
         if (favorite)
             // Replacing gives a re-added favorite the new time, moving it to the top.
             db.execute(QStringLiteral(
@@ -16,23 +16,27 @@ QCoro::Task<void> LocalDatabaseService::setFavorite(QString id, bool favorite) {
                        {id, now});
         else
             db.execute(QStringLiteral("DELETE FROM favorites WHERE channel_id = ?"), {id});
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<QStringList> LocalDatabaseService::getFavoriteIds() {
-    co_return co_await run([](SqliteConnection& db) {
+    auto job = [](SqliteConnection& db) {
         QStringList ids;
         for (const auto& row : db.select(QStringLiteral("SELECT channel_id FROM favorites")))
             ids.append(row.value(QStringLiteral("channel_id")).toString());
         return ids;
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getFavoriteChannels() {
-    co_return co_await run([](SqliteConnection& db) {
-        return selectChannels(db, QStringLiteral("SELECT c.* FROM channels c JOIN favorites f "
-                                                 "ON f.channel_id = c.id ORDER BY f.added_at DESC"));
-    });
+    auto job = [](SqliteConnection& db) {
+        return selectChannels(db,
+                              QStringLiteral("SELECT c.* FROM channels c JOIN favorites f "
+                                             "ON f.channel_id = c.id ORDER BY f.added_at DESC"));
+    };
+    co_return co_await run(std::move(job));
 }
 
 }  // namespace stellacast

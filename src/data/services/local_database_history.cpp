@@ -21,8 +21,8 @@ const QString& insertHistory() {
 }
 
 std::optional<QVariantMap> historyRow(SqliteConnection& db, const QString& id) {
-    const auto rows = db.select(
-        QStringLiteral("SELECT * FROM watch_history WHERE channel_id = ? LIMIT 1"), {id});
+    const auto rows =
+        db.select(QStringLiteral("SELECT * FROM watch_history WHERE channel_id = ? LIMIT 1"), {id});
     if (rows.isEmpty()) return std::nullopt;
     return rows.first();
 }
@@ -32,12 +32,13 @@ std::optional<QVariantMap> historyRow(SqliteConnection& db, const QString& id) {
 QCoro::Task<void> LocalDatabaseService::touchWatchedAt(QString id) {
     const QString now = formatTimestamp(Timestamp::now());
     // Read and rewrite run as one job, so no other write to the row slips in between.
-    co_await run([id, now](SqliteConnection& db) {
+    auto job = [id, now](SqliteConnection& db) {
         const auto old = historyRow(db, id);
         const qint64 resume = old ? old->value(QStringLiteral("resume_ms")).toLongLong() : 0;
         const qint64 duration = old ? old->value(QStringLiteral("duration_ms")).toLongLong() : 0;
         db.execute(insertHistory(), {id, now, resume, duration});
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::markWatched(QString id, std::chrono::milliseconds duration,
@@ -45,24 +46,26 @@ QCoro::Task<void> LocalDatabaseService::markWatched(QString id, std::chrono::mil
     const QString now = formatTimestamp(Timestamp::now());
     const qint64 resume = position.count();
     const qint64 total = duration.count();
-    co_await run([id, now, resume, total](SqliteConnection& db) {
+    auto job = [id, now, resume, total](SqliteConnection& db) {
         db.execute(insertHistory(), {id, now, resume, total});
-    });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<std::optional<std::chrono::milliseconds>> LocalDatabaseService::getResumePosition(
     QString id) {
-    co_return co_await run([id](SqliteConnection& db) -> std::optional<std::chrono::milliseconds> {
+    auto job = [id](SqliteConnection& db) -> std::optional<std::chrono::milliseconds> {
         const auto row = historyRow(db, id);
         if (!row) return std::nullopt;
         const QVariant resume = row->value(QStringLiteral("resume_ms"));
         if (resume.isNull()) return std::nullopt;
         return std::chrono::milliseconds(resume.toLongLong());
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<std::optional<double>> LocalDatabaseService::getWatchProgressFraction(QString id) {
-    co_return co_await run([id](SqliteConnection& db) -> std::optional<double> {
+    auto job = [id](SqliteConnection& db) -> std::optional<double> {
         const auto row = historyRow(db, id);
         if (!row) return std::nullopt;
         const double resume = double(row->value(QStringLiteral("resume_ms")).toLongLong());
@@ -71,18 +74,20 @@ QCoro::Task<std::optional<double>> LocalDatabaseService::getWatchProgressFractio
         const double fraction = resume / duration;
         if (fraction <= kMinFraction) return std::nullopt;
         return std::clamp(fraction, 0.0, kMaxFraction);
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QStringList> LocalDatabaseService::getRecentlyWatched() {
-    co_return co_await run([](SqliteConnection& db) {
+    auto job = [](SqliteConnection& db) {
         QStringList ids;
         const auto rows = db.select(
             QStringLiteral("SELECT channel_id FROM watch_history ORDER BY watched_at DESC LIMIT ?"),
             {kRecentLimit});
         for (const auto& row : rows) ids.append(row.value(QStringLiteral("channel_id")).toString());
         return ids;
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QStringList> LocalDatabaseService::getRecentlyWatchedChannelIds() {
@@ -95,11 +100,12 @@ QCoro::Task<QStringList> LocalDatabaseService::getRecentlyWatchedChannelIds() {
 
 QCoro::Task<void> LocalDatabaseService::clearHistoryForCategory(ContentCategory category) {
     const QString section = enumName(category);
-    co_await run([section](SqliteConnection& db) {
+    auto job = [section](SqliteConnection& db) {
         db.execute(QStringLiteral("DELETE FROM watch_history WHERE channel_id IN "
                                   "(SELECT id FROM channels WHERE category = ?)"),
                    {section});
-    });
+    };
+    co_await run(std::move(job));
 }
 
 }  // namespace stellacast

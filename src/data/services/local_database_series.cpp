@@ -48,28 +48,30 @@ QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesList(std::optional
     sql += seriesGrouping() + QStringLiteral(" ORDER BY ") + orderFragment(orderBy) +
            QStringLiteral(" LIMIT ? OFFSET ?");
     params << kSeriesListLimit << 0;
-    co_return co_await run(
-        [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<int> LocalDatabaseService::countSeries() {
-    co_return co_await run([](SqliteConnection& db) {
+    auto job = [](SqliteConnection& db) {
         return db
             .select(QStringLiteral("SELECT COUNT(DISTINCT COALESCE(series_id, name)) as cnt "
                                    "FROM channels WHERE category = 'series'"))
             .value(0)
             .value(QStringLiteral("cnt"))
             .toInt();
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<GroupCount>> LocalDatabaseService::getSeriesGroups(GroupOrder orderBy) {
     const QString sql =
-        QStringLiteral("SELECT group_name as label, COUNT(DISTINCT COALESCE(series_id, name)) as "
-                       "cnt FROM channels WHERE category = 'series' AND group_name IS NOT NULL "
-                       "GROUP BY group_name ORDER BY ") +
+        QStringLiteral(
+            "SELECT group_name as label, COUNT(DISTINCT COALESCE(series_id, name)) as "
+            "cnt FROM channels WHERE category = 'series' AND group_name IS NOT NULL "
+            "GROUP BY group_name ORDER BY ") +
         orderFragment(orderBy);
-    co_return co_await run([sql](SqliteConnection& db) {
+    auto job = [sql](SqliteConnection& db) {
         QList<GroupCount> groups;
         for (const auto& row : db.select(sql)) {
             const QVariant label = row.value(QStringLiteral("label"));
@@ -77,7 +79,8 @@ QCoro::Task<QList<GroupCount>> LocalDatabaseService::getSeriesGroups(GroupOrder 
                            row.value(QStringLiteral("cnt")).toInt()});
         }
         return groups;
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesByIds(QStringList ids) {
@@ -89,8 +92,8 @@ QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesByIds(QStringList 
     QVariantList params;
     params.reserve(distinct.size());
     for (const auto& id : distinct) params << id;
-    const auto found = co_await run(
-        [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); };
+    const auto found = co_await run(std::move(job));
     QHash<QString, SeriesItem> byId;
     for (const auto& series : found) byId.insert(series.seriesId, series);
     QList<SeriesItem> ordered;
@@ -106,16 +109,17 @@ QCoro::Task<QList<SeriesItem>> LocalDatabaseService::searchSeries(QString query)
     if (trimmed.isEmpty()) co_return {};
     const QString sql =
         seriesColumns() +
-        QStringLiteral("category = 'series' AND COALESCE(series_title, series_id, name) LIKE ? "
-                       "ESCAPE '\\'") +
+        QStringLiteral(
+            "category = 'series' AND COALESCE(series_title, series_id, name) LIKE ? "
+            "ESCAPE '\\'") +
         seriesGrouping() + QStringLiteral(" ORDER BY title COLLATE NOCASE LIMIT ?");
     const QVariantList params{containsPattern(trimmed), kSeriesSearchLimit};
-    co_return co_await run(
-        [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); });
+    auto job = [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<int>> LocalDatabaseService::getSeasons(QString seriesId) {
-    co_return co_await run([seriesId](SqliteConnection& db) {
+    auto job = [seriesId](SqliteConnection& db) {
         QList<int> seasons;
         const auto rows = db.select(
             QStringLiteral("SELECT DISTINCT COALESCE(season, 1) as season FROM channels "
@@ -124,11 +128,12 @@ QCoro::Task<QList<int>> LocalDatabaseService::getSeasons(QString seriesId) {
             {seriesId, seriesId});
         for (const auto& row : rows) seasons.append(row.value(QStringLiteral("season")).toInt());
         return seasons;
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getEpisodes(QString seriesId, int season) {
-    co_return co_await run([seriesId, season](SqliteConnection& db) {
+    auto job = [seriesId, season](SqliteConnection& db) {
         return selectChannels(
             db,
             QStringLiteral("SELECT * FROM channels "
@@ -137,7 +142,8 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getEpisodes(QString series
                            "AND COALESCE(season, 1) = ? "
                            "ORDER BY COALESCE(episode, 0) ASC, name COLLATE NOCASE ASC"),
             {seriesId, seriesId, season});
-    });
+    };
+    co_return co_await run(std::move(job));
 }
 
 }  // namespace stellacast
