@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "playback/media_engine.h"
+
+namespace stellacast {
+
+class VideoSurface;
+
+// The two kinds of engine the application runs: the full player's and the inline mini
+// player's. Each stream request names the player through a fixed "User-Agent".
+inline constexpr const char* kFullPlayerUserAgent = "VLC/3.0.20 LibVLC/3.0.20";
+inline constexpr const char* kMiniPlayerUserAgent =
+    "Mozilla/5.0 (Linux; Android 13) ExoPlayerLib/2.19.1";
+
+// The full player's engine: a 128 MiB demuxer buffer, otherwise the defaults.
+MediaEngineConfiguration fullPlayerConfiguration();
+QHash<QString, QString> fullPlayerHeaders();
+QHash<QString, QString> miniPlayerHeaders();
+
+// The mini player's engine: the default configuration (plus `extraOptions`), with
+// "force-seekable" and "hwdec" issued at once without waiting. Throws Error.
+std::unique_ptr<MediaEngine> createMiniPlayerEngine(MediaEngineConfiguration configuration = {});
+// The mini player draws without hardware-accelerated rendering.
+VideoSurface* createMiniPlayerSurface(MediaEngine* engine);
+
+}  // namespace stellacast

@@ -1,0 +1,496 @@
+#include "playback/media_engine.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QPointer>
+#include <QPromise>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdio>
+#include <functional>
+
+#include "core/utils/error.h"
+#include "playback/mpv_core.h"
+#include "playback/mpv_track_list.h"
+#include "playback/subtitle_appearance.h"
+
+namespace stellacast {
+
+// Answers of asynchronous engine requests, by reply id. A handler gets mpv's error code and,
+// for commands, the command's result.
+class MpvRequests {
+public:
+    using Handler = std::function<void(int error, const mpv_node* result)>;
+    uint64_t add(Handler handler) {
+        const uint64_t id = m_next++;
+        m_handlers.insert(id, std::move(handler));
+        return id;
+    }
+    void complete(uint64_t id, int error, const mpv_node* result) {
+        auto handler = m_handlers.take(id);
+        if (handler) handler(error, result);
+    }
+    void failAll() {
+        const auto handlers = std::exchange(m_handlers, {});
+        for (const auto& handler : handlers) handler(MPV_ERROR_UNINITIALIZED, nullptr);
+    }
+
+private:
+    uint64_t m_next = 1;
+    QHash<uint64_t, Handler> m_handlers;
+};
+
+namespace {
+
+enum ObservedProperty : uint64_t {
+    kTrackList = 1,
+    kPause,
+    kDuration,
+    kWidth,
+    kHeight,
+    kTimePos,
+    kPausedForCache,
+};
+
+const QString kClosedMessage = QStringLiteral("The player was closed.");
+const QString kReplacedMessage = QStringLiteral("A newer stream replaced this one.");
+
+QString describeFailure(const QString& what, int error) {
+    if (error == MPV_ERROR_UNINITIALIZED) return kClosedMessage;
+    return what + QStringLiteral(": ") + QString::fromUtf8(mpv_error_string(error));
+}
+
+std::shared_ptr<QPromise<void>> startedPromise() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+void fail(QPromise<void>& promise, const QString& message) {
+    promise.setException(Error(message));
+    promise.finish();
+}
+
+// Hardware decoders need a GPU's render node; without one, mpv's interop probing only costs
+// time and prints noise.
+bool hasGpuRenderNode() {
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*")}, QDir::System)
+                .isEmpty();
+}
+
+void setOption(mpv_handle* handle, const QString& name, const QString& value) {
+    const int error =
+        mpv_set_option_string(handle, name.toUtf8().constData(), value.toUtf8().constData());
+    if (error < 0)
+        throw Error(QStringLiteral("The player rejected the option %1: %2")
+                        .arg(name, QString::fromUtf8(mpv_error_string(error))));
+}
+
+// A list of "Name: value" header lines, passed as a node so that commas and other separators
+// inside a value stay part of it.
+int setHeaderFields(mpv_handle* handle, const QHash<QString, QString>& headers) {
+    QList<QByteArray> lines;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        QString line = it.key() + QStringLiteral(": ") + it.value();
+        line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));  // one header per line
+        lines.append(line.toUtf8());
+    }
+    std::vector<mpv_node> values(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(lines[i].constData());
+    }
+    mpv_node_list list{int(values.size()), values.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    return mpv_set_property(handle, "http-header-fields", MPV_FORMAT_NODE, &node);
+}
+
+// Only the schemes the configuration allows may be opened, so a playlist entry cannot point
+// the engine at its special sources (lavfi://, edl://, fd:// and the like).
+bool schemeAllowed(const QString& url, const QStringList& whitelist) {
+    const QUrl parsed(url);
+    QString scheme = parsed.scheme().toLower();
+    if (scheme.isEmpty() && url.startsWith(QLatin1Char('/'))) scheme = QStringLiteral("file");
+    if (scheme.isEmpty()) return false;
+    const QStringList parts = scheme.split(QLatin1Char('+'));
+    for (const QString& part : parts)
+        if (!whitelist.contains(part)) return false;
+    return true;
+}
+
+}  // namespace
+
+MediaEngine::MediaEngine(MediaEngineConfiguration configuration, QObject* parent)
+    : QObject(parent), m_requests(std::make_unique<MpvRequests>()) {
+    mpv_handle* handle = mpv_create();
+    if (!handle) throw Error(QStringLiteral("The media engine could not be created."));
+    m_core = std::make_shared<MpvCore>(handle);
+    m_whitelist = configuration.protocolWhitelist;
+
+    setOption(handle, QStringLiteral("config"), QStringLiteral("no"));
+    setOption(handle, QStringLiteral("ytdl"), QStringLiteral("no"));
+    setOption(handle, QStringLiteral("terminal"), QStringLiteral("no"));
+    setOption(handle, QStringLiteral("input-default-bindings"), QStringLiteral("no"));
+    // Until a surface attaches, an engine never opens a window of its own.
+    setOption(handle, QStringLiteral("vo"), QStringLiteral("null"));
+    if (!hasGpuRenderNode())
+        setOption(handle, QStringLiteral("gpu-hwdec-interop"), QStringLiteral("no"));
+    const QString bytes = QString::number(configuration.bufferSize);
+    setOption(handle, QStringLiteral("demuxer-max-bytes"), bytes);
+    setOption(handle, QStringLiteral("demuxer-max-back-bytes"), bytes);
+    {
+        // Nested opens (HLS segments, keys) are held to the allowed protocols too.
+        const QByteArray protocols = configuration.protocolWhitelist.join(QLatin1Char(',')).toUtf8();
+        const char* key = "protocol_whitelist";
+        mpv_node value;
+        value.format = MPV_FORMAT_STRING;
+        value.u.string = const_cast<char*>(protocols.constData());
+        char* keys[] = {const_cast<char*>(key)};
+        mpv_node_list list{1, &value, keys};
+        mpv_node map;
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = &list;
+        if (mpv_set_option(handle, "demuxer-lavf-o", MPV_FORMAT_NODE, &map) < 0)
+            throw Error(QStringLiteral("The player rejected the protocol whitelist."));
+    }
+    for (const auto& [name, value] : configuration.extraOptions) setOption(handle, name, value);
+
+    if (mpv_initialize(handle) < 0)
+        throw Error(QStringLiteral("The media engine could not be started."));
+    mpv_request_log_messages(handle, configuration.logLevel.toUtf8().constData());
+
+    mpv_observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kWidth, "width", MPV_FORMAT_INT64);
+    mpv_observe_property(handle, kHeight, "height", MPV_FORMAT_INT64);
+    mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+
+    m_state.audioTracks = pseudoTracks();
+    m_state.subtitleTracks = pseudoTracks();
+
+    // mpv calls this from its own threads: it only queues a drain on the engine's thread.
+    mpv_set_wakeup_callback(
+        handle,
+        [](void* engine) {
+            QMetaObject::invokeMethod(
+                static_cast<MediaEngine*>(engine),
+                [engine] { static_cast<MediaEngine*>(engine)->drainEvents(); },
+                Qt::QueuedConnection);
+        },
+        this);
+}
+
+MediaEngine::~MediaEngine() {
+    if (!m_core) return;
+    mpv_set_wakeup_callback(m_core->handle(), nullptr, nullptr);
+    m_requests->failAll();
+    failWaiters();
+    mpv_command_string(m_core->handle(), "stop");
+}
+
+QCoro::Task<void> MediaEngine::setEngineProperty(QString name, QString value) {
+    if (!m_core) throw Error(kClosedMessage);
+    if (name == QLatin1String("hwdec")) m_hwdecChosen = true;
+    auto promise = startedPromise();
+    const uint64_t id = m_requests->add([promise, name](int error, const mpv_node*) {
+        if (error < 0)
+            fail(*promise, describeFailure(QStringLiteral("Setting ") + name + QStringLiteral(" failed"),
+                                           error));
+        else
+            promise->finish();
+    });
+    const QByteArray utf8 = value.toUtf8();
+    const char* text = utf8.constData();
+    const int error =
+        mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
+    if (error < 0) m_requests->complete(id, error, nullptr);
+    QFuture<void> done = promise->future();
+    co_await done;
+}
+
+void MediaEngine::issueEngineProperty(const QString& name, const QString& value) {
+    if (!m_core) return;
+    if (name == QLatin1String("hwdec")) m_hwdecChosen = true;
+    const uint64_t id = m_requests->add([name](int error, const mpv_node*) {
+        if (error < 0 && error != MPV_ERROR_UNINITIALIZED)
+            std::fprintf(stderr, "media engine: setting %s failed: %s\n", qPrintable(name),
+                         mpv_error_string(error));
+    });
+    const QByteArray utf8 = value.toUtf8();
+    const char* text = utf8.constData();
+    const int error =
+        mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
+    if (error < 0) m_requests->complete(id, error, nullptr);
+}
+
+QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHeaders) {
+    if (!m_core) throw Error(kClosedMessage);
+    if (!schemeAllowed(url, m_whitelist))
+        throw Error(QStringLiteral("This kind of stream address is not supported."));
+    QPointer<MediaEngine> self(this);
+    const quint64 serial = ++m_openSerial;
+    if (m_openPromise) fail(*std::exchange(m_openPromise, nullptr), kReplacedMessage);
+
+    if (m_surfaceBound && !m_surfaceAttached) {
+        auto attached = startedPromise();
+        m_attachWaiters.append(attached);
+        QFuture<void> done = attached->future();
+        co_await done;
+        if (!self || !m_core) throw Error(kClosedMessage);
+    }
+    if (serial != m_openSerial) throw Error(kReplacedMessage);
+
+    mpv_handle* handle = m_core->handle();
+    if (setHeaderFields(handle, httpHeaders) < 0)
+        throw Error(QStringLiteral("The stream's request headers were refused."));
+    // The header list already carries it, but mpv names its own agent unless told otherwise.
+    const QString agent = httpHeaders.value(QStringLiteral("User-Agent"));
+    if (!agent.isEmpty())
+        mpv_set_property_string(handle, "user-agent", agent.toUtf8().constData());
+
+    auto promise = startedPromise();
+    m_openPromise = promise;
+    m_openEntry.reset();
+    m_lastErrorLog.clear();
+    const uint64_t id = m_requests->add([this, serial](int error, const mpv_node* result) {
+        if (serial != m_openSerial || !m_openPromise) return;
+        if (error < 0) {
+            fail(*std::exchange(m_openPromise, nullptr),
+                 describeFailure(QStringLiteral("Opening the stream failed"), error));
+            return;
+        }
+        if (result && result->format == MPV_FORMAT_NODE_MAP) {
+            for (int i = 0; i < result->u.list->num; ++i)
+                if (qstrcmp(result->u.list->keys[i], "playlist_entry_id") == 0 &&
+                    result->u.list->values[i].format == MPV_FORMAT_INT64)
+                    m_openEntry = result->u.list->values[i].u.int64;
+        }
+    });
+    const QByteArray target = url.toUtf8();
+    const char* args[] = {"loadfile", target.constData(), "replace", nullptr};
+    const int error = mpv_command_async(handle, id, args);
+    if (error < 0) m_requests->complete(id, error, nullptr);
+    QFuture<void> loaded = promise->future();
+    co_await loaded;
+    if (!self) throw Error(kClosedMessage);
+}
+
+QCoro::Task<void> MediaEngine::seek(std::chrono::milliseconds position) {
+    if (!m_core) throw Error(kClosedMessage);
+    auto promise = startedPromise();
+    const uint64_t id = m_requests->add([promise](int error, const mpv_node*) {
+        if (error < 0)
+            fail(*promise, describeFailure(QStringLiteral("Seeking failed"), error));
+        else
+            promise->finish();
+    });
+    const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
+    const char* args[] = {"seek", seconds.constData(), "absolute", nullptr};
+    const int error = mpv_command_async(m_core->handle(), id, args);
+    if (error < 0) m_requests->complete(id, error, nullptr);
+    QFuture<void> done = promise->future();
+    co_await done;
+}
+
+void MediaEngine::play() { issueEngineProperty(QStringLiteral("pause"), QStringLiteral("no")); }
+
+void MediaEngine::playOrPause() {
+    if (!m_core) return;
+    const char* args[] = {"cycle", "pause", nullptr};
+    mpv_command_async(m_core->handle(), 0, args);
+}
+
+void MediaEngine::setAudioTrack(const QString& id) {
+    m_state.audioTrack = id;
+    issueEngineProperty(QStringLiteral("aid"), id);
+}
+
+void MediaEngine::setSubtitleTrack(const QString& id) {
+    m_state.subtitleTrack = id;
+    issueEngineProperty(QStringLiteral("sid"), id);
+}
+
+QCoro::Task<void> MediaEngine::dispose() {
+    if (!m_core) co_return;
+    std::shared_ptr<MpvCore> core = std::move(m_core);
+    mpv_set_wakeup_callback(core->handle(), nullptr, nullptr);
+    m_requests->failAll();
+    failWaiters();
+    mpv_command_string(core->handle(), "stop");
+    if (m_state.playing) {
+        m_state.playing = false;
+        Q_EMIT playingChanged(false);
+    }
+    Q_EMIT disposed();
+    // Ending the player waits for its threads; do that off the event loop. A surface that still
+    // holds the player frees its render context first and lets go of the handle afterwards.
+    QFuture<void> released = QtConcurrent::run([core = std::move(core)]() mutable { core.reset(); });
+    co_await released;
+}
+
+void MediaEngine::bindSurface() { m_surfaceBound = true; }
+
+void MediaEngine::attachSurface() {
+    if (!m_core || m_surfaceAttached) return;
+    m_surfaceBound = true;
+    mpv_handle* handle = m_core->handle();
+    // Quick option writes with no I/O: done in place so that a waiting open sees them set.
+    mpv_set_property_string(handle, "vo", "libmpv");
+    if (!m_hwdecChosen) mpv_set_property_string(handle, "hwdec", "auto");
+    // Fill the surface: scale to cover it, crop what overflows, centred.
+    mpv_set_property_string(handle, "keepaspect", "yes");
+    mpv_set_property_string(handle, "panscan", "1.0");
+    for (const auto& [name, value] : subtitleAppearanceOptions())
+        mpv_set_property_string(handle, name, value);
+    m_surfaceAttached = true;
+    const auto waiters = std::exchange(m_attachWaiters, {});
+    for (const auto& waiter : waiters) waiter->finish();
+    Q_EMIT surfaceAttached();
+}
+
+void MediaEngine::failWaiters() {
+    if (m_openPromise) fail(*std::exchange(m_openPromise, nullptr), kClosedMessage);
+    const auto waiters = std::exchange(m_attachWaiters, {});
+    for (const auto& waiter : waiters) fail(*waiter, kClosedMessage);
+}
+
+void MediaEngine::drainEvents() {
+    QPointer<MediaEngine> self(this);
+    while (self && m_core) {
+        // Keeps the handle alive even if a signal handler disposes this engine mid-drain.
+        const std::shared_ptr<MpvCore> core = m_core;
+        mpv_event* event = mpv_wait_event(core->handle(), 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        switch (event->event_id) {
+        case MPV_EVENT_PROPERTY_CHANGE:
+            handlePropertyChange(event->reply_userdata, static_cast<mpv_event_property*>(event->data));
+            break;
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            m_requests->complete(event->reply_userdata, event->error, nullptr);
+            break;
+        case MPV_EVENT_COMMAND_REPLY:
+            m_requests->complete(event->reply_userdata, event->error,
+                                 &static_cast<mpv_event_command*>(event->data)->result);
+            break;
+        case MPV_EVENT_START_FILE: {
+            const auto* start = static_cast<mpv_event_start_file*>(event->data);
+            m_startedEntry = start->playlist_entry_id;
+            if (m_openPromise && !m_openEntry) m_openEntry = start->playlist_entry_id;
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            handleFileLoaded();
+            break;
+        case MPV_EVENT_END_FILE:
+            handleEndFile(static_cast<mpv_event_end_file*>(event->data));
+            break;
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* log = static_cast<mpv_event_log_message*>(event->data);
+            QString text = QString::fromUtf8(log->text).trimmed();
+            std::fprintf(stderr, "media engine [%s] %s\n", log->prefix, qPrintable(text));
+            if (log->log_level <= MPV_LOG_LEVEL_ERROR) m_lastErrorLog = text;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void MediaEngine::handlePropertyChange(uint64_t property, const mpv_event_property* change) {
+    const bool known = change->format != MPV_FORMAT_NONE && change->data;
+    switch (property) {
+    case kTrackList: {
+        const MediaTrackLists lists =
+            known ? readTrackLists(*static_cast<mpv_node*>(change->data)) : MediaTrackLists{pseudoTracks(), pseudoTracks()};
+        m_state.audioTracks = lists.audio;
+        m_state.subtitleTracks = lists.subtitles;
+        Q_EMIT trackListsChanged(lists.audio, lists.subtitles);
+        break;
+    }
+    case kPause:
+        m_paused = known && *static_cast<int*>(change->data) != 0;
+        updatePlaying();
+        break;
+    case kDuration: {
+        const std::chrono::milliseconds duration{
+            known ? qint64(*static_cast<double*>(change->data) * 1000.0) : 0};
+        if (duration != m_state.duration) {
+            m_state.duration = duration;
+            Q_EMIT durationChanged(duration);
+        }
+        break;
+    }
+    case kWidth:
+    case kHeight: {
+        const std::optional<int> size =
+            known ? std::optional<int>(int(*static_cast<int64_t*>(change->data))) : std::nullopt;
+        std::optional<int>& field = property == kWidth ? m_state.width : m_state.height;
+        if (field == size) break;
+        field = size;
+        if (property == kWidth)
+            Q_EMIT widthChanged(size);
+        else
+            Q_EMIT heightChanged(size);
+        break;
+    }
+    case kTimePos: {
+        if (!known) break;
+        const std::chrono::milliseconds position{
+            qint64(std::max(0.0, *static_cast<double*>(change->data)) * 1000.0)};
+        m_state.position = position;
+        Q_EMIT positionChanged(position);
+        break;
+    }
+    case kPausedForCache: {
+        const bool buffering = known && *static_cast<int*>(change->data) != 0;
+        if (buffering != m_state.buffering) {
+            m_state.buffering = buffering;
+            Q_EMIT bufferingChanged(buffering);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaEngine::handleFileLoaded() {
+    m_loadedEntry = m_startedEntry;
+    m_fileLoaded = true;
+    updatePlaying();
+    if (m_openPromise && m_openEntry == m_startedEntry)
+        std::exchange(m_openPromise, nullptr)->finish();
+}
+
+void MediaEngine::handleEndFile(const mpv_event_end_file* end) {
+    const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+    const QString text = !m_lastErrorLog.isEmpty()
+                             ? m_lastErrorLog
+                             : QString::fromUtf8(mpv_error_string(failed ? end->error : 0));
+    if (m_openPromise && m_openEntry == end->playlist_entry_id) {
+        // The stream ended before it loaded: that is the open's failure, not a playback error.
+        fail(*std::exchange(m_openPromise, nullptr),
+             failed ? text : QStringLiteral("The stream ended before it could play."));
+        return;
+    }
+    if (m_loadedEntry != end->playlist_entry_id) return;
+    m_loadedEntry.reset();
+    m_fileLoaded = false;
+    updatePlaying();
+    if (failed) Q_EMIT errorOccurred(text);
+}
+
+void MediaEngine::updatePlaying() {
+    const bool playing = m_fileLoaded && !m_paused;
+    if (playing == m_state.playing) return;
+    m_state.playing = playing;
+    Q_EMIT playingChanged(playing);
+}
+
+}  // namespace stellacast
