@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/models/channel.h"
+
+namespace stellacast {
+
+// The deterministic 64-bit hash (FNV-1a over UTF-8) behind series-row ids, in decimal.
+QString seriesTitleHash(const QString& title);
+
+// Turns the lines of one M3U playlist, in order, into entry records sent in batches of 500, and
+// gathers series episodes into one series row per series title, sent in chunks of 200 at the end.
+// One parser per parse; it lives on the parse's worker thread.
+class M3uLineParser {
+public:
+    using BatchSink = std::function<void(QList<ChannelItem> batch)>;
+    static constexpr int kBatchSize = 500;
+    static constexpr int kSeriesChunkSize = 200;
+
+    M3uLineParser(QString playlistId, BatchSink sink);
+
+    void parseLine(QStringView line);
+    // Sends the current batch when it holds any record.
+    void flush();
+    bool headerSeen() const { return m_headerSeen; }
+    // Sends the series rows, in the order their series first appeared, in chunks of 200.
+    void sendSeriesRows();
+
+    int entryCount() const { return m_entryCounter; }
+    qsizetype seriesCount() const { return qsizetype(m_series.size()); }
+
+private:
+    struct SeriesAgg {
+        std::optional<QString> group;
+        std::optional<QString> logo;
+    };
+
+    void readExtinf(QStringView line);
+    void addressLine(QStringView line);
+    QString sharedGroup(QStringView group);
+
+    QString m_playlistId;
+    BatchSink m_sink;
+    std::optional<QString> m_pendingName;
+    std::optional<QString> m_pendingLogo;
+    std::optional<QString> m_pendingGroup;
+    int m_entryCounter = 0;
+    bool m_headerSeen = false;
+    QList<ChannelItem> m_batch;
+    std::vector<std::pair<QString, SeriesAgg>> m_series;  // insertion order
+    QHash<QString, qsizetype> m_seriesIndex;
+    QString m_lastGroup;  // consecutive entries mostly share a group: share its text too
+};
+
+}  // namespace stellacast

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "data/models/channel.h"
+
+namespace stellacast {
+
+// What a parse worker tells the event loop.
+struct M3uMessage {
+    enum class Kind { batch, done, error };
+    Kind kind = Kind::batch;
+    QList<ChannelItem> items;  // batch: at most 500 entries or 200 series rows
+    QString error;             // error: the failure's text
+
+    static M3uMessage batch(QList<ChannelItem> items) {
+        return {Kind::batch, std::move(items), {}};
+    }
+    static M3uMessage done() { return {Kind::done, {}, {}}; }
+    static M3uMessage failure(QString text) { return {Kind::error, {}, std::move(text)}; }
+};
+
+// The bounded hand-over between one parse worker and the event loop. The worker pushes and,
+// when the queue is full, stops producing until the event loop has taken a message and asks it
+// to resume. So a slow consumer bounds the records in flight instead of piling them up.
+class M3uMessageQueue {
+public:
+    explicit M3uMessageQueue(qsizetype capacity) : m_capacity(capacity) {}
+
+    // Worker side. Returns whether there is still room for another message.
+    bool push(M3uMessage message) {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(std::move(message));
+        return qsizetype(m_messages.size()) < m_capacity;
+    }
+    // Worker side: true when the worker must wait; the consumer will then ask it to resume.
+    bool pauseIfFull() {
+        std::lock_guard lock(m_mutex);
+        if (qsizetype(m_messages.size()) < m_capacity) return false;
+        m_producerWaiting = true;
+        return true;
+    }
+
+    // Event loop side. resumeProducer is set when the worker waits for room and now has some.
+    std::optional<M3uMessage> take(bool& resumeProducer) {
+        std::lock_guard lock(m_mutex);
+        resumeProducer = false;
+        if (m_messages.empty()) return std::nullopt;
+        M3uMessage message = std::move(m_messages.front());
+        m_messages.pop_front();
+        if (m_producerWaiting && qsizetype(m_messages.size()) < m_capacity) {
+            m_producerWaiting = false;
+            resumeProducer = true;
+        }
+        return message;
+    }
+
+    qsizetype size() const {
+        std::lock_guard lock(m_mutex);
+        return qsizetype(m_messages.size());
+    }
+    qsizetype capacity() const { return m_capacity; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<M3uMessage> m_messages;
+    const qsizetype m_capacity;
+    bool m_producerWaiting = false;
+};
+
+}  // namespace stellacast

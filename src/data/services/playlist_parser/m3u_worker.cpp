@@ -1,0 +1,197 @@
+#include "data/services/playlist_parser/m3u_worker.h"
+
+#include <QNetworkReply>
+
+#include "core/utils/error.h"
+
+namespace stellacast {
+
+namespace {
+
+std::atomic_int g_liveWorkers{0};
+
+constexpr qsizetype kReadChunk = 256 * 1024;
+// What the network layer may buffer ahead of the parse while it waits for the event loop.
+constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+
+}  // namespace
+
+M3uWorker::M3uWorker(M3uSourceKind kind, M3uParseParams params, SourceHttpSettings http,
+                     std::shared_ptr<M3uMessageQueue> queue,
+                     std::shared_ptr<std::atomic_bool> cancelled)
+    : m_kind(kind),
+      m_params(std::move(params)),
+      m_http(http),
+      m_queue(std::move(queue)),
+      m_cancelled(std::move(cancelled)),
+      m_parser(m_params.playlistId, [this](QList<ChannelItem> batch) {
+          send(M3uMessage::batch(std::move(batch)));
+      }),
+      m_splitter([this](QStringView line) { m_parser.parseLine(line); }),
+      m_buffer(kReadChunk, Qt::Uninitialized) {
+    ++g_liveWorkers;
+}
+
+M3uWorker::~M3uWorker() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply;
+    }
+    --g_liveWorkers;
+}
+
+int M3uWorker::liveCount() { return g_liveWorkers.load(); }
+
+void M3uWorker::start() {
+    if (m_kind == M3uSourceKind::file) {
+        m_source.setFileName(m_params.url);
+        if (!m_source.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("Cannot open %1: %2").arg(m_params.url, m_source.errorString()));
+            return;
+        }
+        if (!startBody()) return;
+        pumpFile();
+        return;
+    }
+    m_client = new SourceHttpClient(m_http, this);
+    m_reply = m_client->get(QUrl(m_params.url));
+    m_reply->setReadBufferSize(kReplyBufferBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &M3uWorker::pumpReply);
+    connect(m_reply, &QNetworkReply::finished, this, &M3uWorker::onReplyFinished);
+}
+
+void M3uWorker::resume() {
+    m_paused = false;
+    if (m_kind == M3uSourceKind::file)
+        pumpFile();
+    else
+        pumpReply();
+}
+
+bool M3uWorker::startBody() {
+    if (m_bodyStarted) return true;
+    if (m_reply) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() >= 400) {
+            fail(QStringLiteral("HTTP %1").arg(status.toInt()));
+            return false;
+        }
+    }
+    m_bodyStarted = true;
+    if (m_params.cachePath.isEmpty()) return true;
+    m_cache.setFileName(m_params.cachePath);
+    if (!m_cache.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(QStringLiteral("Cannot write the playlist cache %1: %2")
+                 .arg(m_params.cachePath, m_cache.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool M3uWorker::consume(const char* data, qsizetype size) {
+    if (m_cache.isOpen() && m_cache.write(data, size) != size) {
+        fail(QStringLiteral("Cannot write the playlist cache %1: %2")
+                 .arg(m_params.cachePath, m_cache.errorString()));
+        return false;
+    }
+    try {
+        m_splitter.feed(data, size);
+    } catch (const Error& error) {
+        fail(error.message());
+        return false;
+    }
+    return true;
+}
+
+void M3uWorker::pumpReply() {
+    if (m_stopped || m_paused || !m_reply) return;
+    if (!startBody()) return;
+    while (!cancelled()) {
+        if (m_queue->pauseIfFull()) {
+            m_paused = true;
+            return;
+        }
+        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        if (read <= 0) break;
+        if (!consume(m_buffer.constData(), read)) return;
+    }
+    if (m_replyFinished && m_reply->bytesAvailable() == 0 && !cancelled()) endOfBody();
+}
+
+void M3uWorker::onReplyFinished() {
+    if (m_stopped) return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!m_bodyStarted && status.isValid() && status.toInt() >= 400)
+            fail(QStringLiteral("HTTP %1").arg(status.toInt()));
+        else
+            fail(SourceHttpClient::failureText(m_reply));
+        return;
+    }
+    m_replyFinished = true;
+    pumpReply();
+}
+
+void M3uWorker::pumpFile() {
+    while (!m_stopped && !cancelled()) {
+        if (m_queue->pauseIfFull()) {
+            m_paused = true;
+            return;
+        }
+        const qint64 read = m_source.read(m_buffer.data(), m_buffer.size());
+        if (read < 0) {
+            fail(QStringLiteral("Cannot read %1: %2").arg(m_params.url, m_source.errorString()));
+            return;
+        }
+        if (read == 0) {
+            endOfBody();
+            return;
+        }
+        if (!consume(m_buffer.constData(), read)) return;
+    }
+}
+
+void M3uWorker::endOfBody() {
+    try {
+        m_splitter.finish();
+    } catch (const Error& error) {
+        fail(error.message());
+        return;
+    }
+    m_parser.flush();
+    if (m_cache.isOpen()) {
+        if (!m_cache.flush()) {
+            fail(QStringLiteral("Cannot write the playlist cache %1: %2")
+                     .arg(m_params.cachePath, m_cache.errorString()));
+            return;
+        }
+        m_cache.close();
+    }
+    if (!m_parser.headerSeen()) {
+        fail(QStringLiteral("Not a valid M3U playlist."));
+        return;
+    }
+    m_parser.sendSeriesRows();
+    send(M3uMessage::done());
+    m_stopped = true;
+}
+
+void M3uWorker::send(M3uMessage message) {
+    if (m_stopped) return;
+    m_queue->push(std::move(message));
+    emit posted();
+}
+
+void M3uWorker::fail(const QString& text) {
+    if (m_stopped) return;
+    send(M3uMessage::failure(text));
+    m_stopped = true;
+    m_cache.close();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+}  // namespace stellacast

@@ -1,0 +1,114 @@
+#include "data/services/playlist_parser_service.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "core/utils/app_identity.h"
+#include "core/utils/error.h"
+#include "data/services/playlist_parser/m3u_parse_session.h"
+#include "data/services/playlist_parser/text_scan.h"
+
+namespace stellacast {
+
+namespace {
+
+// Runs one parse session to its end: hands each batch to the callback (one at a time, waiting
+// for it) and turns the outcome into the result or the failure.
+QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> session,
+                                           PlaylistParserService::BatchCallback onBatch,
+                                           PlaylistParserService::Collect collect) {
+    QList<ChannelItem> result;
+    qsizetype received = 0;
+    session->start();
+    for (;;) {
+        auto event = co_await session->next();
+        if (event.timedOut) {
+            session->shutdown();
+            throw Error(QStringLiteral("Timed out — the playlist source stopped responding."));
+        }
+        M3uMessage& message = event.message;
+        switch (message.kind) {
+            case M3uMessage::Kind::batch: {
+                received += message.items.size();
+                if (collect == PlaylistParserService::Collect::all) result.append(message.items);
+                try {
+                    if (onBatch) co_await onBatch(std::move(message.items));
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "Playlist batch handler failed: %s\n", error.what());
+                } catch (...) {
+                    std::fprintf(stderr, "Playlist batch handler failed\n");
+                }
+                break;
+            }
+            case M3uMessage::Kind::done:
+                session->shutdown();
+                if (received == 0) throw Error(QStringLiteral("No channels found."));
+                co_return result;
+            case M3uMessage::Kind::error:
+                session->shutdown();
+                throw Error(message.error);
+        }
+    }
+}
+
+}  // namespace
+
+PlaylistParserService::PlaylistParserService(QObject* parent)
+    : QObject(parent), m_dio(buildDio(this)) {}
+
+QString PlaylistParserService::m3uCachePath(const QString& playlistId) {
+    return appDataDirectory() + QStringLiteral("/m3u_cache_") + playlistId +
+           QStringLiteral(".m3u");
+}
+
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist playlist,
+                                                                     BatchCallback onBatch,
+                                                                     Collect collect) {
+    switch (playlist.type) {
+        case PlaylistType::m3u:
+            co_return co_await m3u(std::move(playlist), std::move(onBatch), collect);
+        case PlaylistType::xtream:
+            co_return co_await xtream(std::move(playlist), std::move(onBatch), collect);
+        case PlaylistType::portal:
+            break;
+    }
+    throw Error(QStringLiteral("Portal not supported."));
+}
+
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist,
+                                                           BatchCallback onBatch,
+                                                           Collect collect) {
+    const QString url = text::trimmed(playlist.m3uUrl.value_or(QString())).toString();
+    if (url.isEmpty()) throw Error(QStringLiteral("M3U URL is empty"));
+#if __has_include("core/utils/xtream_link.h")
+    if (const auto credentials = tryExtractXtreamCredentials(url)) {
+        playlist = playlist.copyWith({.xtreamHost = credentials->baseUrl,
+                                      .xtreamUsername = credentials->username,
+                                      .xtreamPassword = credentials->password});
+        co_return co_await xtream(std::move(playlist), std::move(onBatch), collect);
+    }
+#endif
+    auto session = std::make_unique<M3uParseSession>(
+        M3uSourceKind::http, M3uParseParams{url, playlist.id, m3uCachePath(playlist.id)},
+        m_httpSettings, m_watchdog);
+    co_return co_await runSession(std::move(session), std::move(onBatch), collect);
+}
+
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(QString path,
+                                                                      QString playlistId,
+                                                                      QString cachePath,
+                                                                      BatchCallback onBatch,
+                                                                      Collect collect) {
+    auto session = std::make_unique<M3uParseSession>(
+        M3uSourceKind::file, M3uParseParams{path, playlistId, cachePath}, m_httpSettings,
+        m_watchdog);
+    co_return co_await runSession(std::move(session), std::move(onBatch), collect);
+}
+
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::xtream(Playlist, BatchCallback, Collect) {
+    // The Xtream Codes player API client is not part of this build yet.
+    throw Error(QStringLiteral("Xtream Codes accounts are not supported yet."));
+    co_return {};
+}
+
+}  // namespace stellacast

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <chrono>
+#include <functional>
+
+#include "core/network/source_http_client.h"
+#include "data/models/channel.h"
+#include "data/models/playlist.h"
+
+namespace stellacast {
+
+// Turns a stored playlist into entry records. The M3U download and parse run on a worker thread
+// per parse; the records come back to the event loop in batches, one batch handled at a time.
+class PlaylistParserService : public QObject {
+    Q_OBJECT
+public:
+    // Called once per batch; the parse waits for it. A failure it throws is reported on stderr
+    // and does not end the parse.
+    using BatchCallback = std::function<QCoro::Task<void>(QList<ChannelItem> batch)>;
+    // Whether the records are also gathered into the returned list. Callers that store the
+    // batches as they come (every large playlist) pass none, so the parse's memory stays
+    // bounded instead of holding every record until the end.
+    enum class Collect { all, none };
+
+    explicit PlaylistParserService(QObject* parent = nullptr);
+
+    // All records made, or an empty list with Collect::none. Fails with Error.
+    QCoro::Task<QList<ChannelItem>> fetchAndParse(Playlist playlist, BatchCallback onBatch,
+                                                  Collect collect = Collect::all);
+    // A playlist file on this device through the same worker, without the download. An empty
+    // cachePath leaves the cache untouched.
+    QCoro::Task<QList<ChannelItem>> parseLocalFile(QString path, QString playlistId,
+                                                   QString cachePath, BatchCallback onBatch,
+                                                   Collect collect = Collect::all);
+
+    // Where the last download of a playlist is kept (also re-read for a series' episodes).
+    static QString m3uCachePath(const QString& playlistId);
+
+    // The client for the Xtream Codes calls.
+    SourceHttpClient* client() const { return m_dio; }
+
+    // Longest silence of a parse worker before the parse fails (45 seconds).
+    void setWatchdogInterval(std::chrono::milliseconds interval) { m_watchdog = interval; }
+    void setHttpSettings(SourceHttpSettings settings) { m_httpSettings = settings; }
+
+private:
+    QCoro::Task<QList<ChannelItem>> m3u(Playlist playlist, BatchCallback onBatch, Collect collect);
+    QCoro::Task<QList<ChannelItem>> xtream(Playlist playlist, BatchCallback onBatch,
+                                           Collect collect);
+
+    SourceHttpClient* m_dio;
+    std::chrono::milliseconds m_watchdog{std::chrono::seconds(45)};
+    SourceHttpSettings m_httpSettings;
+};
+
+}  // namespace stellacast
