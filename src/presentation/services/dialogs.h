@@ -18,6 +18,8 @@ public:
         QString confirmLabel;
         QString cancelLabel = QStringLiteral("Cancel");
     };
+    // Build the Confirmation in a named variable and pass it with std::move: GCC 12 destroys a
+    // brace-initialised temporary (or a capturing lambda) inside a co_await expression twice.
     virtual QCoro::Task<bool> confirm(Confirmation confirmation) = 0;
 };
 
