@@ -12,6 +12,8 @@ namespace stellacast {
 
 namespace {
 
+// (Tasks are built in named variables before co_await: GCC 12 destroys temporaries made inside a
+// co_await expression twice.)
 // Runs one parse session to its end: hands each batch to the callback (one at a time, waiting
 // for it) and turns the outcome into the result or the failure.
 QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> session,
@@ -32,7 +34,10 @@ QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> sess
                 received += message.items.size();
                 if (collect == PlaylistParserService::Collect::all) result.append(message.items);
                 try {
-                    if (onBatch) co_await onBatch(std::move(message.items));
+                    if (onBatch) {
+                        auto handled = onBatch(std::move(message.items));
+                        co_await handled;
+                    }
                 } catch (const std::exception& error) {
                     std::fprintf(stderr, "Playlist batch handler failed: %s\n", error.what());
                 } catch (...) {
@@ -65,10 +70,14 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist pl
                                                                      BatchCallback onBatch,
                                                                      Collect collect) {
     switch (playlist.type) {
-        case PlaylistType::m3u:
-            co_return co_await m3u(std::move(playlist), std::move(onBatch), collect);
-        case PlaylistType::xtream:
-            co_return co_await xtream(std::move(playlist), std::move(onBatch), collect);
+        case PlaylistType::m3u: {
+            auto parse = m3u(std::move(playlist), std::move(onBatch), collect);
+            co_return co_await parse;
+        }
+        case PlaylistType::xtream: {
+            auto parse = xtream(std::move(playlist), std::move(onBatch), collect);
+            co_return co_await parse;
+        }
         case PlaylistType::portal:
             break;
     }
@@ -85,13 +94,15 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist,
         playlist = playlist.copyWith({.xtreamHost = credentials->baseUrl,
                                       .xtreamUsername = credentials->username,
                                       .xtreamPassword = credentials->password});
-        co_return co_await xtream(std::move(playlist), std::move(onBatch), collect);
+        auto parse = xtream(std::move(playlist), std::move(onBatch), collect);
+        co_return co_await parse;
     }
 #endif
     auto session = std::make_unique<M3uParseSession>(
         M3uSourceKind::http, M3uParseParams{url, playlist.id, m3uCachePath(playlist.id)},
         m_httpSettings, m_watchdog);
-    co_return co_await runSession(std::move(session), std::move(onBatch), collect);
+    auto run = runSession(std::move(session), std::move(onBatch), collect);
+    co_return co_await run;
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(QString path,
@@ -102,7 +113,8 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(QString pa
     auto session = std::make_unique<M3uParseSession>(
         M3uSourceKind::file, M3uParseParams{path, playlistId, cachePath}, m_httpSettings,
         m_watchdog);
-    co_return co_await runSession(std::move(session), std::move(onBatch), collect);
+    auto run = runSession(std::move(session), std::move(onBatch), collect);
+    co_return co_await run;
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::xtream(Playlist, BatchCallback, Collect) {

@@ -110,12 +110,6 @@ bool containsAny(QStringView s, std::initializer_list<std::u16string_view> words
     return false;
 }
 
-bool endsWithAny(QStringView s, std::initializer_list<std::u16string_view> suffixes) {
-    for (const auto suffix : suffixes)
-        if (s.endsWith(QStringView(suffix.data(), qsizetype(suffix.size())))) return true;
-    return false;
-}
-
 }  // namespace
 
 std::optional<Marker> findSeasonEpisodeMarker(QStringView name) {
@@ -176,17 +170,45 @@ QString stripAccents(QString s) {
     return s;
 }
 
+namespace {
+
+enum class AddressHint { none, live, movie, series };
+
+// The first of "/live/", "/movie/", "/series/" in the lower-cased address decides; for ASCII
+// addresses (nearly all) the lower-casing is done on the fly.
+AddressHint addressHint(QStringView u) {
+    bool series = false;
+    for (qsizetype at = u.indexOf(u'/'); at >= 0; at = u.indexOf(u'/', at + 1)) {
+        if (wordAt(u, at + 1, u"live/")) return AddressHint::live;
+        if (!series && wordAt(u, at + 1, u"series/")) series = true;
+    }
+    for (qsizetype at = u.indexOf(u'/'); at >= 0; at = u.indexOf(u'/', at + 1))
+        if (wordAt(u, at + 1, u"movie/")) return AddressHint::movie;
+    return series ? AddressHint::series : AddressHint::none;
+}
+
+bool endsWithAnyIgnoringCase(QStringView s, std::initializer_list<std::u16string_view> suffixes) {
+    for (const auto suffix : suffixes)
+        if (wordAt(s, s.size() - qsizetype(suffix.size()), suffix)) return true;
+    return false;
+}
+
+}  // namespace
+
 ChannelInfo classify(std::optional<QStringView> group, QStringView url, QStringView name) {
     using namespace classifier;
-    const QString u = lowerCased(url);
-    if (u.contains(u"/live/")) return {ContentCategory::live};
-    if (u.contains(u"/movie/")) return {ContentCategory::movie};
-    const bool seriesHint = u.contains(u"/series/");
+    // Only ASCII letters compare case-blind here; other addresses are lower-cased in full first,
+    // since a few non-ASCII letters lower-case into ASCII (KELVIN SIGN into k).
+    QString lowered;
+    const QStringView u = isAscii(url) ? url : QStringView(lowered = lowerCased(url));
+    const AddressHint hint = addressHint(u);
+    if (hint == AddressHint::live) return {ContentCategory::live};
+    if (hint == AddressHint::movie) return {ContentCategory::movie};
 
     if (const auto marker = findSeasonEpisodeMarker(name))
         return {ContentCategory::series, seriesTitle(name, marker->start), marker->season,
                 marker->episode};
-    if (seriesHint) return {ContentCategory::series, name.toString(), 1, 1};
+    if (hint == AddressHint::series) return {ContentCategory::series, name.toString(), 1, 1};
 
     const QString g = stripAccents(lowerCased(group.value_or(QStringView())));
     if (looksNonStop(g)) return {ContentCategory::live};
@@ -194,8 +216,9 @@ ChannelInfo classify(std::optional<QStringView> group, QStringView url, QStringV
     if (containsAny(g, {u"movie", u"vod", u"film"})) return {ContentCategory::movie};
     if (containsAny(g, {u"series", u"show", u"serie", u"dizi", u"temporada"}))
         return {ContentCategory::series, name.toString(), 1, 1};
-    if (endsWithAny(u, {u".m3u8", u".ts"})) return {ContentCategory::live};
-    if (endsWithAny(u, {u".mp4", u".mkv", u".avi", u".mov"})) return {ContentCategory::movie};
+    if (endsWithAnyIgnoringCase(u, {u".m3u8", u".ts"})) return {ContentCategory::live};
+    if (endsWithAnyIgnoringCase(u, {u".mp4", u".mkv", u".avi", u".mov"}))
+        return {ContentCategory::movie};
     return {ContentCategory::live};
 }
 

@@ -84,35 +84,48 @@ std::optional<QString> hostOf(QStringView authority) {
     return lowered;
 }
 
-// The position of the first "name=<quote>" (name's ASCII case ignored) whose value is closed by
-// the same quote, with that value. A later occurrence can only match if the first one does,
-// because its own opening quote would close the first value.
-std::optional<QStringView> quotedAttribute(QStringView line, std::u16string_view name,
-                                           char16_t quote) {
-    const qsizetype nameLength = qsizetype(name.size());
-    for (qsizetype eq = line.indexOf(u'='); eq >= 0; eq = line.indexOf(u'=', eq + 1)) {
-        if (eq + 1 >= line.size() || line[eq + 1] != quote) continue;
-        if (!wordAt(line, eq - nameLength, name)) continue;
-        const qsizetype close = line.indexOf(QChar(quote), eq + 2);
-        if (close < 0) return std::nullopt;
-        return line.sliced(eq + 2, close - eq - 2);
+// The attributes an #EXTINF line is read for, each in a double- and a single-quoted form.
+enum Attribute { tvgName, tvgLogo, groupTitle, tvgGroup, attributeCount };
+constexpr std::u16string_view kAttributeNames[attributeCount] = {u"tvg-name", u"tvg-logo",
+                                                                 u"group-title", u"tvg-group"};
+
+// name="value" and name='value' for every attribute, found in one pass over the '=' signs.
+// Each form's first occurrence decides: a later occurrence of the same form could only match if
+// the first did, because its own opening quote would close the first value.
+struct AttributeScan {
+    std::optional<QStringView> values[attributeCount][2];  // [attribute][double, single]
+    bool decided[attributeCount][2] = {};
+
+    explicit AttributeScan(QStringView line) {
+        for (qsizetype eq = line.indexOf(u'='); eq >= 0; eq = line.indexOf(u'=', eq + 1)) {
+            if (eq + 1 >= line.size()) break;
+            const char16_t quote = line[eq + 1].unicode();
+            if (quote != u'"' && quote != u'\'') continue;
+            const int form = quote == u'"' ? 0 : 1;
+            for (int a = 0; a < attributeCount; ++a) {
+                if (decided[a][form]) continue;
+                const auto& name = kAttributeNames[a];
+                if (!wordAt(line, eq - qsizetype(name.size()), name)) continue;
+                decided[a][form] = true;
+                const qsizetype close = line.indexOf(QChar(quote), eq + 2);
+                if (close >= 0) values[a][form] = line.sliced(eq + 2, close - eq - 2);
+            }
+        }
     }
-    return std::nullopt;
-}
 
-std::optional<QStringView> attribute(QStringView line, std::u16string_view name) {
-    if (auto value = quotedAttribute(line, name, u'"')) return value;
-    return quotedAttribute(line, name, u'\'');
-}
+    std::optional<QStringView> value(Attribute a) const {
+        return values[a][0] ? values[a][0] : values[a][1];
+    }
 
-std::optional<QStringView> groupAttribute(QStringView line) {
-    auto value = attribute(line, u"group-title");
-    if (!value) value = attribute(line, u"tvg-group");
-    if (!value) return std::nullopt;
-    const QStringView group = trimmed(*value);
-    if (group.isEmpty()) return std::nullopt;
-    return group;
-}
+    std::optional<QStringView> group() const {
+        auto found = value(groupTitle);
+        if (!found) found = value(tvgGroup);
+        if (!found) return std::nullopt;
+        const QStringView group = trimmed(*found);
+        if (group.isEmpty()) return std::nullopt;
+        return group;
+    }
+};
 
 }  // namespace
 
@@ -150,11 +163,12 @@ std::optional<QString> extinfoName(QStringView line) {
 }
 
 ExtinfAttributes readExtinfAttributes(QStringView line) {
-    return {attribute(line, u"tvg-name"), attribute(line, u"tvg-logo"), groupAttribute(line)};
+    const AttributeScan scan(line);
+    return {scan.value(tvgName), scan.value(tvgLogo), scan.group()};
 }
 
 std::optional<QString> extractGroup(QStringView line) {
-    const auto group = groupAttribute(line);
+    const auto group = AttributeScan(line).group();
     if (!group) return std::nullopt;
     return group->toString();
 }

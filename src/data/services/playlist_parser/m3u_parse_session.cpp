@@ -1,6 +1,5 @@
 #include "data/services/playlist_parser/m3u_parse_session.h"
 
-#include <QCoro/QCoroSignal>
 
 namespace stellacast {
 
@@ -41,21 +40,26 @@ QCoro::Task<M3uParseSession::Event> M3uParseSession::next() {
             if (!m_shutDown) m_watchdog.start();
             co_return Event{false, std::move(*message)};
         }
-        co_await qCoro(this, &M3uParseSession::wake);
+        co_await WakeAwaiter{this};
     }
 }
 
 void M3uParseSession::onPosted() {
     if (m_shutDown) return;
     m_watchdog.start();
-    emit wake();
+    wakeWaiter();
 }
 
 void M3uParseSession::onWatchdog() {
     if (m_shutDown) return;
     m_timedOut = true;
     shutdown();
-    emit wake();
+    wakeWaiter();
+}
+
+void M3uParseSession::wakeWaiter() {
+    if (const auto handle = std::exchange(m_waiter, {}))
+        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 void M3uParseSession::shutdown() {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <memory>
 
 #include "data/services/playlist_parser/m3u_worker.h"
@@ -35,12 +36,20 @@ public:
     // Cancels the watchdog, stops and joins the worker thread. Idempotent.
     void shutdown();
 
-signals:
-    void wake();
-
 private:
+    // Suspends next() until wakeWaiter() resumes it from the event loop.
+    struct WakeAwaiter {
+        M3uParseSession* session;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { session->m_waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+
     void onPosted();
     void onWatchdog();
+    // Resumes the waiting next() through the event loop, never from inside the caller, so a
+    // parse that ends there cannot delete the session under its own feet.
+    void wakeWaiter();
 
     std::shared_ptr<M3uMessageQueue> m_queue;
     std::shared_ptr<std::atomic_bool> m_cancelled;
@@ -49,6 +58,7 @@ private:
     QTimer m_watchdog;
     bool m_timedOut = false;
     bool m_shutDown = false;
+    std::coroutine_handle<> m_waiter;
 };
 
 }  // namespace stellacast

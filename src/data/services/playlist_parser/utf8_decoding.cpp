@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace stellacast {
 
 void decodeUtf8Replacing(const char* data, qsizetype size, QString& out) {
@@ -11,7 +15,18 @@ void decodeUtf8Replacing(const char* data, qsizetype size, QString& out) {
     const auto* s = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     while (i < size) {
-        // Nearly all playlist text is ASCII: widen eight bytes at a time while it lasts.
+        // Nearly all playlist text is ASCII: widen sixteen bytes at a time while it lasts.
+#ifdef __SSE2__
+        while (i + 16 <= size) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+            o += 16;
+            i += 16;
+        }
+#endif
         while (i + 8 <= size) {
             quint64 word;
             std::memcpy(&word, s + i, 8);
