@@ -7,6 +7,9 @@
 #include "core/utils/error.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/text_scan.h"
+#if __has_include("core/utils/xtream_link.h")
+#include "core/utils/xtream_link.h"
+#endif
 
 namespace stellacast {
 
