@@ -51,6 +51,9 @@ public:
                                                    const QStringList& order);
 
 private:
+    // Stores one value and makes sure it reached the file; throws Error otherwise.
+    void write(const QString& key, const QVariant& value);
+
     std::unique_ptr<QSettings> m_settings;
 };
 
