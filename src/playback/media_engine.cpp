@@ -60,15 +60,28 @@ QString describeFailure(const QString& what, int error) {
     return what + QStringLiteral(": ") + QString::fromUtf8(mpv_error_string(error));
 }
 
-std::shared_ptr<QPromise<void>> startedPromise() {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
+std::shared_ptr<Completion> startedPromise() {
+    auto completion = std::make_shared<Completion>();
+    completion->promise.start();
+    return completion;
 }
 
-void fail(QPromise<void>& promise, const QString& message) {
-    promise.setException(Error(message));
-    promise.finish();
+void fail(Completion& completion, const QString& message) {
+    if (completion.promise.future().isFinished()) return;
+    completion.failure = message;
+    completion.promise.finish();
+}
+
+void succeed(Completion& completion) {
+    if (!completion.promise.future().isFinished()) completion.promise.finish();
+}
+
+// Waits for a completion and turns its failure into an Error. (The failure travels beside the
+// future rather than as a future exception, which QFuture would report as a cancellation.)
+QCoro::Task<void> completed(std::shared_ptr<Completion> completion) {
+    QFuture<void> done = completion->promise.future();
+    co_await done;
+    if (completion->failure) throw Error(*completion->failure);
 }
 
 // Hardware decoders need a GPU's render node; without one, mpv's interop probing only costs
@@ -134,6 +147,9 @@ MediaEngine::MediaEngine(MediaEngineConfiguration configuration, QObject* parent
     setOption(handle, QStringLiteral("ytdl"), QStringLiteral("no"));
     setOption(handle, QStringLiteral("terminal"), QStringLiteral("no"));
     setOption(handle, QStringLiteral("input-default-bindings"), QStringLiteral("no"));
+    // No on-screen controller, no bundled scripts: the application draws its own controls.
+    setOption(handle, QStringLiteral("osc"), QStringLiteral("no"));
+    setOption(handle, QStringLiteral("load-scripts"), QStringLiteral("no"));
     // Until a surface attaches, an engine never opens a window of its own.
     setOption(handle, QStringLiteral("vo"), QStringLiteral("null"));
     if (!hasGpuRenderNode())
@@ -202,15 +218,14 @@ QCoro::Task<void> MediaEngine::setEngineProperty(QString name, QString value) {
             fail(*promise, describeFailure(QStringLiteral("Setting ") + name + QStringLiteral(" failed"),
                                            error));
         else
-            promise->finish();
+            succeed(*promise);
     });
     const QByteArray utf8 = value.toUtf8();
     const char* text = utf8.constData();
     const int error =
         mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
     if (error < 0) m_requests->complete(id, error, nullptr);
-    QFuture<void> done = promise->future();
-    co_await done;
+    co_await completed(std::move(promise));
 }
 
 void MediaEngine::issueEngineProperty(const QString& name, const QString& value) {
@@ -239,8 +254,7 @@ QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHea
     if (m_surfaceBound && !m_surfaceAttached) {
         auto attached = startedPromise();
         m_attachWaiters.append(attached);
-        QFuture<void> done = attached->future();
-        co_await done;
+        co_await completed(std::move(attached));
         if (!self || !m_core) throw Error(kClosedMessage);
     }
     if (serial != m_openSerial) throw Error(kReplacedMessage);
@@ -275,8 +289,7 @@ QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHea
     const char* args[] = {"loadfile", target.constData(), "replace", nullptr};
     const int error = mpv_command_async(handle, id, args);
     if (error < 0) m_requests->complete(id, error, nullptr);
-    QFuture<void> loaded = promise->future();
-    co_await loaded;
+    co_await completed(std::move(promise));
     if (!self) throw Error(kClosedMessage);
 }
 
@@ -287,14 +300,13 @@ QCoro::Task<void> MediaEngine::seek(std::chrono::milliseconds position) {
         if (error < 0)
             fail(*promise, describeFailure(QStringLiteral("Seeking failed"), error));
         else
-            promise->finish();
+            succeed(*promise);
     });
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
     const char* args[] = {"seek", seconds.constData(), "absolute", nullptr};
     const int error = mpv_command_async(m_core->handle(), id, args);
     if (error < 0) m_requests->complete(id, error, nullptr);
-    QFuture<void> done = promise->future();
-    co_await done;
+    co_await completed(std::move(promise));
 }
 
 void MediaEngine::play() { issueEngineProperty(QStringLiteral("pause"), QStringLiteral("no")); }
@@ -349,7 +361,7 @@ void MediaEngine::attachSurface() {
         mpv_set_property_string(handle, name, value);
     m_surfaceAttached = true;
     const auto waiters = std::exchange(m_attachWaiters, {});
-    for (const auto& waiter : waiters) waiter->finish();
+    for (const auto& waiter : waiters) succeed(*waiter);
     Q_EMIT surfaceAttached();
 }
 
@@ -465,7 +477,7 @@ void MediaEngine::handleFileLoaded() {
     m_fileLoaded = true;
     updatePlaying();
     if (m_openPromise && m_openEntry == m_startedEntry)
-        std::exchange(m_openPromise, nullptr)->finish();
+        succeed(*std::exchange(m_openPromise, nullptr));
 }
 
 void MediaEngine::handleEndFile(const mpv_event_end_file* end) {

@@ -20,6 +20,12 @@ namespace stellacast {
 class MpvCore;
 class MpvRequests;
 
+// One awaited answer of the engine: finished once, with a failure text or without.
+struct Completion {
+    QPromise<void> promise;
+    std::optional<QString> failure;
+};
+
 // How an engine is created. Options are applied before the engine starts.
 struct MediaEngineConfiguration {
     // Demuxer buffer, applied as "demuxer-max-bytes" and "demuxer-max-back-bytes".
@@ -125,11 +131,11 @@ private:
     // The open in progress: its number (answers of older opens are ignored) and its playlist
     // entry in the engine.
     quint64 m_openSerial = 0;
-    std::shared_ptr<QPromise<void>> m_openPromise;
+    std::shared_ptr<Completion> m_openPromise;
     std::optional<int64_t> m_openEntry;
     std::optional<int64_t> m_startedEntry;
     std::optional<int64_t> m_loadedEntry;
-    QList<std::shared_ptr<QPromise<void>>> m_attachWaiters;
+    QList<std::shared_ptr<Completion>> m_attachWaiters;
     QString m_lastErrorLog;  // the engine's latest error line: the most telling failure text
 };
 
