@@ -1,16 +1,59 @@
+#include <QFont>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/app_identity.h"
+#include "core/utils/window_fullscreen_controller.h"
+#include "data/services/app_preferences_service.h"
+#include "data/services/keychain_secure_store.h"
+#include "presentation/providers/core_providers.h"
+#include "presentation/providers/startup_sequence.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
+using namespace stellacast;
+
 int main(int argc, char** argv) {
+    // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
-    stellacast::applyAppIdentity();
+    applyAppIdentity();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    WindowFullscreenController fullscreen;
+    // The outermost scope of the state container; nothing in it exists before it is used.
+    AppContainer container({
+        [] { return std::make_unique<KeychainSecureStore>(); },
+        [] { return std::make_unique<AppPreferencesService>(); },
+        &fullscreen,
+    });
+
+    StartupContext context{
+        [&container]() -> SecureStore& { return container.secureStore(); },
+        [&container]() -> AppPreferencesService& { return container.appPreferencesService(); },
+        &fullscreen,
+    };
+    QTextStream errors(stderr);
+    if (const int status = programStartup(context).run(errors); status != 0) return status;
+
+    // The app root's own scope starts from the palette and layout read above, so the first
+    // frame already has them.
+    AppContainer appScope(container, {context.palette, context.homeLayout});
+    AppContainer::setQmlInstance(&appScope);
+
+    QGuiApplication::setFont(QFont(AppTheme::typefaceFamily()));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Stellacast/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (engine.rootObjects().isEmpty()) {
+        errors << "Tessaly Player could not start: the main window failed to load." << Qt::endl;
+        return 1;
+    }
+    fullscreen.attachWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
     return app.exec();
 }

@@ -1,9 +1,4 @@
-import QtQuick
-import QtQuick.Window
+import Stellacast
 
-Window {
-    width: 1280
-    height: 720
-    visible: true
-    title: "Tessaly Player"
-}
+// The file main() loads; the app root is StellacastApp.
+StellacastApp {}

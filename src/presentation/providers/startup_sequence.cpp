@@ -1,0 +1,92 @@
+#include "presentation/providers/startup_sequence.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTextStream>
+#include <clocale>
+
+#include "core/utils/error.h"
+#include "core/utils/window_fullscreen_controller.h"
+#include "data/services/app_preferences_service.h"
+#include "data/services/database/sqlite_connection.h"
+#include "data/services/parental_control_service.h"
+#include "playback/engine_initialization.h"
+
+namespace stellacast {
+
+void StartupSequence::add(QString name, Step step) {
+    m_steps.append({std::move(name), std::move(step)});
+}
+
+void StartupSequence::addSync(QString name, std::function<void()> step) {
+    add(std::move(name), [step = std::move(step)]() -> QCoro::Task<void> {
+        step();
+        co_return;
+    });
+}
+
+QStringList StartupSequence::names() const {
+    QStringList names;
+    for (const Entry& entry : m_steps) names << entry.name;
+    return names;
+}
+
+int StartupSequence::run(QTextStream& errors) {
+    for (const Entry& entry : m_steps) {
+        try {
+            // The event loop is not running yet; waiting runs a local one for this step only.
+            QCoro::waitFor(entry.step());
+        } catch (const Error& e) {
+            errors << "Tessaly Player could not start (" << entry.name << "): " << e.message()
+                   << Qt::endl;
+            return 1;
+        } catch (const std::exception& e) {
+            errors << "Tessaly Player could not start (" << entry.name
+                   << "): " << QString::fromUtf8(e.what()) << Qt::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+StartupSequence programStartup(StartupContext& context) {
+    StartupSequence s;
+    s.addSync(QStringLiteral("media engine"), [] {
+        // libmpv needs the C numeric locale; the application object has just set the user's.
+        std::setlocale(LC_NUMERIC, "C");
+        initializeMediaEngine();
+    });
+    s.addSync(QStringLiteral("graphics"), [] {
+        // Must precede the first window; a Vulkan request from the environment would crash.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    });
+    // The system back action only exists on mobile platforms: nothing to configure here.
+    s.addSync(QStringLiteral("back handling"), [] {});
+    s.addSync(QStringLiteral("database engine"), [] {
+        // The file itself opens on first use; here the engine only has to work.
+        auto probe = SqliteConnection::open(QStringLiteral(":memory:"));
+        probe->select(QStringLiteral("SELECT 1"));
+    });
+    s.addSync(QStringLiteral("window control"), [] {
+        if (!QGuiApplication::primaryScreen())
+            throw Error(QStringLiteral("No display is available (platform \"%1\").")
+                            .arg(QGuiApplication::platformName()));
+    });
+    s.addSync(QStringLiteral("fullscreen controller"), [&context] {
+        // No window exists yet: the program starts windowed.
+        if (context.fullscreen) context.fullscreen->init(nullptr);
+    });
+    s.add(QStringLiteral("parental PIN"), [&context]() -> QCoro::Task<void> {
+        ParentalControlService parental(context.secureStore());
+        co_await parental.ensureDefaultPin();
+    });
+    s.addSync(QStringLiteral("palette"), [&context] {
+        context.palette = AppPalette::fromChoiceId(context.preferences().themeChoiceId());
+    });
+    s.addSync(QStringLiteral("home layout"),
+              [&context] { context.homeLayout = context.preferences().homeLayout(); });
+    return s;
+}
+
+}  // namespace stellacast

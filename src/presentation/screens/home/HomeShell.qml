@@ -1,0 +1,28 @@
+import QtQuick
+import Stellacast
+
+// Always shows the home screen; after its first frame the controller decides once whether the
+// playlists screen opens on top.
+Item {
+    id: shell
+
+    HomeShellController {
+        id: controller
+        container: AppContainer
+    }
+    Component.onDestruction: controller.shown = false
+
+    MainMenuScreen {
+        anchors.fill: parent
+        focus: true
+    }
+
+    Connections {
+        id: firstFrame
+        target: shell.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false;
+            controller.firstFrameShown();
+        }
+    }
+}

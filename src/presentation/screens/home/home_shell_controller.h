@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include "presentation/providers/core_providers.h"
+
+namespace stellacast {
+
+// The home shell's start logic: once per shell, after the home screen's first frame and the
+// run's first cloud synchronisation, open the playlists screen on top when there is no
+// playlist whose entries are stored.
+class HomeShellController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY
+                   containerChanged REQUIRED)
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+public:
+    static constexpr const char* kPlaylistsScreen = "PlaylistsScreen";
+
+    explicit HomeShellController(QObject* parent = nullptr);
+
+    AppContainer* container() const { return m_container; }
+    void setContainer(AppContainer* container);
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
+    // Called by the view after its first frame.
+    Q_INVOKABLE void firstFrameShown();
+    QCoro::Task<void> start();
+    bool hasStarted() const { return m_started; }
+
+signals:
+    void containerChanged();
+    void shownChanged();
+
+private:
+    bool stillShown() const { return m_shown && m_container; }
+    void openPlaylistsScreen();
+
+    QPointer<AppContainer> m_container;
+    bool m_shown = true;
+    bool m_started = false;
+};
+
+}  // namespace stellacast

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "presentation/services/dialogs.h"
+
+namespace stellacast {
+
+class PendingAnswer;
+
+// Confirmation dialogs drawn by the QML root, one at a time in the order they were asked.
+// The buttons and a dismissal (Escape, a click outside) answer through answer().
+class AppDialogs : public Dialogs {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY changed)
+public:
+    explicit AppDialogs(QObject* parent = nullptr);
+    ~AppDialogs() override;
+
+    QCoro::Task<bool> confirm(Confirmation confirmation) override;
+    // The dialog on screen closes with this answer; the next waiting one, if any, opens.
+    Q_INVOKABLE void answer(bool confirmed);
+
+    bool isOpen() const { return !m_queue.isEmpty(); }
+    QString title() const { return isOpen() ? m_queue.first().question.title : QString(); }
+    QString message() const { return isOpen() ? m_queue.first().question.message : QString(); }
+    QString confirmLabel() const;
+    QString cancelLabel() const;
+
+signals:
+    void changed();
+
+private:
+    struct Asked {
+        Confirmation question;
+        std::shared_ptr<PendingAnswer> answer;
+    };
+    QList<Asked> m_queue;
+};
+
+}  // namespace stellacast
