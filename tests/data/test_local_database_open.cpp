@@ -1,30 +1,112 @@
-#include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
+#include "await_task.h"
+#include "core/utils/error.h"
 #include "data/services/local_database_service.h"
 #include "in_memory_secure_store.h"
 #include "test_main.h"
 
 using namespace stellacast;
 
+namespace {
+
+QString dataDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+QString databasePath() { return QDir(dataDirectory()).filePath(QStringLiteral("stellacast.db")); }
+
+QString failureOf(QCoro::Task<void> task) {
+    try {
+        test::awaitTask(std::move(task));
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+// The one shared open of the store: who waits for it, and what a failed open does to the run.
 class TestLocalDatabaseOpen : public QObject {
     Q_OBJECT
 private slots:
-    void twoCallersShareOneOpen() {
+    void init() { QDir(dataDirectory()).removeRecursively(); }
+
+    void callersBeforeTheOpenShareOneConnection() {
+        test::InMemorySecureStore store;
+        LocalDatabaseService db(store);
+        auto handle = [](SqliteConnection& c) { return c.handle(); };
+        // Both operations start before the open has finished (nothing has run the event loop
+        // or the database thread's queue yet).
+        auto first = db.run(handle);
+        auto second = db.run(handle);
+        auto opened = db.database();
+        sqlite3* const a = test::awaitTask(std::move(first));
+        sqlite3* const b = test::awaitTask(std::move(second));
+        test::awaitTask(std::move(opened));
+        QVERIFY(a != nullptr);
+        QCOMPARE(a, b);
+        // A caller after the open gets the same connection again.
+        QCOMPARE(test::awaitTask(db.run(handle)), a);
+        // The directory was created with its parents.
+        QVERIFY(QFile::exists(databasePath()));
+    }
+
+    void aFileThatIsNoDatabaseFailsEveryCallAndStaysUntouched() {
+        QVERIFY(QDir().mkpath(dataDirectory()));
+        QByteArray content;
+        for (int i = 0; i < 200; ++i) content += "these are the user's notes, not a database\n";
+        {
+            QFile file(databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QStringList filesBefore = QDir(dataDirectory()).entryList(QDir::Files);
+
         test::InMemorySecureStore store;
         LocalDatabaseService db(store);
         auto first = db.database();
-        auto second = db.database();
-        QCoro::waitFor(first);
-        QCoro::waitFor(second);
-        const auto version = QCoro::waitFor(db.run([](SqliteConnection& c) {
-            return c.select("PRAGMA user_version").value(0).value("user_version").toInt();
-        }));
-        QCOMPARE(version, 10);
-        QVERIFY(QFile::exists(QDir(QStandardPaths::writableLocation(
-                                       QStandardPaths::AppDataLocation))
-                                  .filePath("stellacast.db")));
+        auto second = db.getPlaylists();
+        const QString firstFailure = failureOf(std::move(first));
+        QString secondFailure;
+        try {
+            test::awaitTask(std::move(second));
+        } catch (const Error& error) {
+            secondFailure = error.message();
+        }
+        QVERIFY2(firstFailure.contains(QStringLiteral("not a database")), qPrintable(firstFailure));
+        QCOMPARE(secondFailure, firstFailure);
+        // There is no retry: later calls fail the same way.
+        QCOMPARE(failureOf(db.setPlaylistHasPin(QStringLiteral("x"), true)), firstFailure);
+        QCOMPARE(failureOf(db.database()), firstFailure);
+
+        QFile file(databasePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QCOMPARE(QDir(dataDirectory()).entryList(QDir::Files), filesBefore);
+    }
+
+    void aDirectoryThatCannotBeCreatedFailsTheOpen() {
+        // The data folder would have to live below a regular file.
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const QString blocker = QFileInfo(QString::fromLocal8Bit(saved)).dir().filePath("blocker");
+        {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_DATA_HOME", blocker.toLocal8Bit());
+        QString failure;
+        {
+            test::InMemorySecureStore store;
+            LocalDatabaseService db(store);
+            failure = failureOf(db.database());
+            QCOMPARE(failureOf(db.database()), failure);
+        }
+        qputenv("XDG_DATA_HOME", saved);
+        QFile::remove(blocker);
+        QVERIFY2(!failure.isEmpty(), "the open must fail");
     }
 };
 

@@ -27,10 +27,11 @@ MapForm ChannelItem::toJson() const {
 
 namespace {
 
-QString requiredText(const QVariantMap& map, const char* key) {
+QString requiredText(const QVariantMap& map, const char* key, const char* record = "Channel") {
     const QVariant v = map.value(QLatin1String(key));
     if (!v.isValid() || v.isNull())
-        throw Error(QStringLiteral("Channel row has no \"%1\"").arg(QLatin1String(key)));
+        throw Error(QStringLiteral("%1 row has no \"%2\"")
+                        .arg(QLatin1String(record), QLatin1String(key)));
     return v.toString();
 }
 
@@ -56,7 +57,7 @@ ChannelItem ChannelItem::fromJson(const QVariantMap& map) {
 
 SeriesItem SeriesItem::fromRow(const QVariantMap& row) {
     SeriesItem s;
-    s.seriesId = row.value("series_id").toString();
+    s.seriesId = requiredText(row, "series_id", "Series");
     const auto title = optText(row, "title");
     s.title = (title && !title->trimmed().isEmpty()) ? *title : s.seriesId;
     s.poster = optText(row, "poster");
