@@ -1,0 +1,128 @@
+// Loading an entry, the resume question and the watch history of a player session.
+#include <cstdio>
+
+#include "core/utils/error_sanitizer.h"
+#include "data/services/app_preferences_service.h"
+#include "data/services/local_database_service.h"
+#include "playback/engine_presets.h"
+#include "presentation/screens/player/player_session.h"
+#include "presentation/services/dialogs.h"
+
+namespace stellacast {
+namespace {
+
+const QString kNoStreamUrl = QStringLiteral("This item has no resolvable stream URL yet.");
+const QString kLoadFailedPrefix = QStringLiteral("Failed to load stream: ");
+
+// History writes run on their own; a failure there is no reason to interrupt playback.
+QCoro::Task<void> writeInBackground(QCoro::Task<void> write) {
+    try {
+        co_await write;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "player: saving the watch history failed: %s\n", failure.what());
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> PlayerSession::load(ChannelItem item) {
+    QPointer<PlayerSession> self(this);
+    const int generation = ++m_loadGeneration;
+    // Whether this load still counts: its session is shown and no newer load has begun.
+    const auto current = [&self, generation] {
+        return self && self->m_shown && self->m_loadGeneration == generation;
+    };
+    if (!current()) co_return;
+
+    m_loading = true;
+    m_error.clear();
+    m_subtitleTrack = QStringLiteral("no");
+    m_audioTrack = QStringLiteral("auto");
+    Q_EMIT changed();
+
+    if (item.streamUrl.isEmpty()) {
+        m_loading = false;
+        m_error = kNoStreamUrl;
+        Q_EMIT changed();
+        co_return;
+    }
+
+    try {
+        QString id = item.id;
+        std::optional<std::chrono::milliseconds> position =
+            co_await m_services.database->getResumePosition(std::move(id));
+        if (!current()) co_return;
+
+        if (item.category != ContentCategory::live && position && *position > kResumeQuestionAbove) {
+            ChannelItem asked = item;
+            const bool resume = co_await confirmContinueWatching(std::move(asked), *position);
+            if (!current()) co_return;
+            if (!resume) position = std::chrono::milliseconds(0);
+        }
+
+        applyScaling();
+
+        QString url = item.streamUrl;
+        QHash<QString, QString> headers = fullPlayerHeaders();
+        co_await m_engine->open(std::move(url), std::move(headers));
+        if (!current()) co_return;
+
+        // Live entries are never asked, but one watched before reopens where it was left.
+        if (position && *position > std::chrono::milliseconds(0)) {
+            co_await m_engine->seek(*position);
+            if (!current()) co_return;
+        }
+
+        m_current = item;
+        m_loading = false;
+        Q_EMIT changed();
+
+        QString watched = item.id;
+        co_await m_services.database->touchWatchedAt(std::move(watched));
+    } catch (const std::exception& failure) {
+        if (!current()) co_return;
+        m_loading = false;
+        m_error = kLoadFailedPrefix + sanitizeErrorMessage(QString::fromUtf8(failure.what()));
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<bool> PlayerSession::confirmContinueWatching(ChannelItem item,
+                                                         std::chrono::milliseconds position) {
+    Dialogs::Confirmation question;
+    question.title = QStringLiteral("Continue watching?");
+    question.message = item.seriesTitle.value_or(item.name) + QStringLiteral(" — you left off at ") +
+                       formatDuration(position) + QStringLiteral(".");
+    question.confirmLabel = QStringLiteral("Resume");
+    question.cancelLabel = QStringLiteral("Start Over");
+    question.dismissible = false;
+    co_return co_await m_services.dialogs->confirm(std::move(question));
+}
+
+void PlayerSession::applyScaling() {
+    const bool sharp = m_services.preferences->sharpVideoScaling();
+    const auto both = [sharp](const char* on, const char* off) {
+        return QString::fromLatin1(sharp ? on : off);
+    };
+    m_engine->issueEngineProperty(QStringLiteral("scale"), both("ewa_lanczossharp", "bilinear"));
+    m_engine->issueEngineProperty(QStringLiteral("cscale"), both("ewa_lanczossharp", "bilinear"));
+    m_engine->issueEngineProperty(QStringLiteral("dscale"), both("mitchell", "bilinear"));
+    m_engine->issueEngineProperty(QStringLiteral("correct-downscaling"), both("yes", "no"));
+    m_engine->issueEngineProperty(QStringLiteral("sigmoid-upscaling"), both("yes", "no"));
+}
+
+void PlayerSession::persistProgress(std::chrono::milliseconds position) {
+    const QDateTime now = m_clock();
+    if (m_lastProgressSave.msecsTo(now) < kProgressInterval.count()) return;
+    m_lastProgressSave = now;
+    if (position <= std::chrono::milliseconds(0)) return;
+    QString id = m_current.id;
+    writeInBackground(m_services.database->markWatched(std::move(id), m_duration, position));
+}
+
+void PlayerSession::touchWatched(const QString& id) {
+    QString watched = id;
+    writeInBackground(m_services.database->touchWatchedAt(std::move(watched)));
+}
+
+}  // namespace stellacast

@@ -1,0 +1,305 @@
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include "data/services/app_preferences_service.h"
+#include "data/services/local_database_service.h"
+#include "fixture_http_server.h"
+#include "in_memory_secure_store.h"
+#include "playback/engine_presets.h"
+#include "playback/media_engine.h"
+#include "presentation/screens/player/player_session.h"
+#include "recording_ui_services.h"
+#include "served_media.h"
+#include "test_main.h"
+
+using namespace std::chrono_literals;
+
+namespace stellacast {
+
+// Dialogs that keep every question open until the test answers it.
+class HeldDialogs : public Dialogs {
+    Q_OBJECT
+public:
+    QList<Confirmation> asked;
+    QCoro::Task<bool> confirm(Confirmation confirmation) override {
+        asked.append(confirmation);
+        const bool answer = co_await qCoro(this, &HeldDialogs::answered);
+        co_return answer;
+    }
+Q_SIGNALS:
+    void answered(bool confirmed);
+};
+
+class TestPlayerSession : public QObject {
+    Q_OBJECT
+
+    test::FixtureHttpServer m_server;
+    test::InMemorySecureStore m_secureStore;
+    std::unique_ptr<LocalDatabaseService> m_database;
+    std::unique_ptr<AppPreferencesService> m_preferences;
+    test::RecordingDialogs m_dialogs;
+    int m_nextId = 0;
+
+    static std::unique_ptr<MediaEngine> headlessEngine() {
+        MediaEngineConfiguration configuration = fullPlayerConfiguration();
+        configuration.extraOptions = test::headlessOptions();
+        return std::make_unique<MediaEngine>(configuration);
+    }
+
+    // A session whose own engines neither show nor sound anything.
+    std::unique_ptr<PlayerSession> newSession(Dialogs* dialogs = nullptr) {
+        auto session = std::make_unique<PlayerSession>();
+        session->setServices({m_database.get(), m_preferences.get(), dialogs ? dialogs : &m_dialogs});
+        session->setEngineFactory(&headlessEngine);
+        session->setSurfaceFactory([](MediaEngine*) -> VideoSurface* { return nullptr; });
+        return session;
+    }
+
+    ChannelItem entry(ContentCategory category, const QString& path = QStringLiteral("/clip.mkv")) {
+        ChannelItem item;
+        item.id = QStringLiteral("entry-%1").arg(++m_nextId);
+        item.playlistId = QStringLiteral("p1");
+        item.name = QStringLiteral("Test Picture");
+        item.category = category;
+        item.streamUrl = path.isEmpty() ? QString() : m_server.url(path).toString();
+        return item;
+    }
+
+    void storePosition(const QString& id, std::chrono::milliseconds position) {
+        QCoro::waitFor(m_database->markWatched(id, 12000ms, position));
+    }
+    std::optional<std::chrono::milliseconds> storedPosition(const QString& id) {
+        return QCoro::waitFor(m_database->getResumePosition(id));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        test::serveTestMedia(m_server);
+        m_database = std::make_unique<LocalDatabaseService>(m_secureStore);
+        m_preferences = std::make_unique<AppPreferencesService>();
+    }
+    void init() {
+        m_server.clearRequests();
+        m_dialogs.asked.clear();
+        m_dialogs.answers.clear();
+    }
+
+    void formatDuration_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00";
+        QTest::newRow("65 s") << qint64(65000) << "01:05";
+        QTest::newRow("just below an hour") << qint64(3599999) << "59:59";
+        QTest::newRow("3725 s") << qint64(3725000) << "1:02:05";
+        QTest::newRow("12 h") << qint64(12 * 3600000) << "12:00:00";
+    }
+    void formatDuration() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(PlayerSession::formatDuration(std::chrono::milliseconds(ms)), text);
+    }
+
+    // The full player's own engine plays the entry and names itself to the server.
+    void ownEnginePlaysWithFullPlayerAgent() {
+        auto session = newSession();
+        const ChannelItem item = entry(ContentCategory::live);
+        session->start(item, {item});
+        QVERIFY(session->ownsEngine());
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), QString());
+        QTRY_VERIFY(session->isPlaying());
+        QTRY_COMPARE(session->audioTracks().size(), 4);
+        QCOMPARE(session->audioTracks().at(0).id, QStringLiteral("auto"));
+        QCOMPARE(session->audioTracks().at(1).id, QStringLiteral("no"));
+        QCOMPARE(session->subtitleTracks().at(2).title, std::optional<QString>("Captions"));
+        QTRY_COMPARE(session->width(), std::optional<int>(test::TestMedia::kWidth));
+        const auto requests = m_server.requests();
+        QVERIFY(!requests.isEmpty());
+        for (const auto& request : requests)
+            QCOMPARE(request.headers.value("user-agent"), QByteArray(kFullPlayerUserAgent));
+        QTRY_VERIFY(storedPosition(item.id).has_value());  // touchWatchedAt made the row
+        session->close();
+    }
+
+    // Which stored positions ask, and where playback then starts.
+    void resumeDecision_data() {
+        QTest::addColumn<ContentCategory>("category");
+        QTest::addColumn<qint64>("storedMs");
+        QTest::addColumn<bool>("answer");  // true: "Resume"
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<qint64>("startMs");
+        QTest::newRow("nothing stored") << ContentCategory::movie << qint64(-1) << false << false << qint64(0);
+        QTest::newRow("stored 0") << ContentCategory::movie << qint64(0) << false << false << qint64(0);
+        QTest::newRow("10 s exactly: silent seek") << ContentCategory::movie << qint64(10000) << false << false << qint64(10000);
+        QTest::newRow("10.001 s: resume") << ContentCategory::movie << qint64(10001) << true << true << qint64(10001);
+        QTest::newRow("episode above 10 s: start over") << ContentCategory::episode << qint64(11000) << false << true << qint64(0);
+        QTest::newRow("live above 10 s: silent seek") << ContentCategory::live << qint64(11000) << false << false << qint64(11000);
+    }
+    void resumeDecision() {
+        QFETCH(ContentCategory, category);
+        QFETCH(qint64, storedMs);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(qint64, startMs);
+        ChannelItem item = entry(category);
+        item.seriesTitle = category == ContentCategory::episode
+                               ? std::optional<QString>(QStringLiteral("The Series"))
+                               : std::nullopt;
+        if (storedMs >= 0) storePosition(item.id, std::chrono::milliseconds(storedMs));
+        m_dialogs.answers.enqueue(answer);
+
+        auto session = newSession();
+        session->start(item, {});
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), QString());
+        QCOMPARE(m_dialogs.asked.size(), asked ? 1 : 0);
+        if (asked) {
+            const auto& question = m_dialogs.asked.first();
+            QCOMPARE(question.title, QStringLiteral("Continue watching?"));
+            const QString name = item.seriesTitle.value_or(item.name);
+            QCOMPARE(question.message, name + QStringLiteral(" — you left off at 00:") +
+                                           QString::number(storedMs / 1000) + QStringLiteral("."));
+            QCOMPARE(question.confirmLabel, QStringLiteral("Resume"));
+            QCOMPARE(question.cancelLabel, QStringLiteral("Start Over"));
+            QVERIFY(!question.dismissible);
+        }
+        // The first reports after the load show where playback started.
+        QTRY_VERIFY(session->position() > 0ms);
+        QVERIFY2(std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) < 1500ms,
+                 qPrintable(QString::number(session->position().count())));
+        session->close();
+    }
+
+    // Progress is written at most once per 5 seconds; a report of 0 writes nothing but still
+    // starts a new window. Reports are driven through a borrowed engine at chosen clock times.
+    void progressThrottle_data() {
+        QTest::addColumn<QList<qint64>>("clockMs");
+        QTest::addColumn<QList<qint64>>("positionMs");
+        QTest::addColumn<qint64>("storedMs");
+        QTest::newRow("4.9 s apart: one write") << QList<qint64>{0, 4900} << QList<qint64>{7000, 9000} << qint64(7000);
+        QTest::newRow("5 s apart: two writes") << QList<qint64>{0, 5000} << QList<qint64>{7000, 9000} << qint64(9000);
+        QTest::newRow("0 restarts the window") << QList<qint64>{0, 4900} << QList<qint64>{0, 9000} << qint64(0);
+        QTest::newRow("0, then 5 s later") << QList<qint64>{0, 5000} << QList<qint64>{0, 9000} << qint64(9000);
+    }
+    void progressThrottle() {
+        QFETCH(QList<qint64>, clockMs);
+        QFETCH(QList<qint64>, positionMs);
+        QFETCH(qint64, storedMs);
+        auto engine = headlessEngine();
+        const ChannelItem item = entry(ContentCategory::movie);
+        auto session = newSession();
+        QDateTime now = QDateTime::currentDateTime();
+        session->setClock([&now] { return now; });
+        session->start(item, {}, engine.get(), nullptr);
+        QTRY_VERIFY(!session->isLoading());
+        QTRY_COMPARE(storedPosition(item.id), std::optional(0ms));  // the touch
+        const QDateTime origin = now;
+        for (qsizetype i = 0; i < clockMs.size(); ++i) {
+            now = origin.addMSecs(clockMs[i]);
+            Q_EMIT engine->positionChanged(std::chrono::milliseconds(positionMs[i]));
+        }
+        QTRY_COMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(storedMs)));
+        QTest::qWait(100);  // a late second write would show now
+        QCOMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(storedMs)));
+        session->close();
+    }
+
+    // A channel switch while the first load still waits for its question: the first load gives
+    // up when answered, and only the second entry plays.
+    void newerLoadOvertakesOlder() {
+        HeldDialogs dialogs;
+        const ChannelItem first = entry(ContentCategory::movie, QStringLiteral("/hls/stream.m3u8"));
+        const ChannelItem second = entry(ContentCategory::live);
+        storePosition(first.id, 11000ms);
+        auto session = newSession(&dialogs);
+        session->start(first, {first, second});
+        QTRY_COMPARE(dialogs.asked.size(), 1);
+        const int generation = session->loadGeneration();
+        session->load(second);
+        QCOMPARE(session->loadGeneration(), generation + 1);
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->current().id, second.id);
+        Q_EMIT dialogs.answered(true);  // "Resume" for the overtaken load
+        QTest::qWait(300);
+        QCOMPARE(session->current().id, second.id);
+        QCOMPARE(session->errorText(), QString());
+        QVERIFY(session->position() < 5000ms);
+        for (const auto& request : m_server.requests())
+            QVERIFY2(!request.path.startsWith("/hls/"), request.path.constData());
+        session->close();
+    }
+
+    // Closing a session on a borrowed engine leaves it playing for its owner; a session's own
+    // engine goes with it.
+    void closingBorrowedAndOwnEngines() {
+        auto engine = headlessEngine();
+        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(), miniPlayerHeaders()));
+        QTRY_VERIFY(engine->state().playing);
+        QTRY_VERIFY(engine->state().audioTracks.size() == 4);
+
+        const ChannelItem item = entry(ContentCategory::live);
+        auto borrowing = newSession();
+        m_server.clearRequests();
+        borrowing->start(item, {item}, engine.get(), nullptr);
+        QVERIFY(!borrowing->ownsEngine());
+        QVERIFY(!borrowing->isLoading());
+        QCOMPARE(borrowing->audioTracks(), engine->state().audioTracks);  // copied at start
+        QVERIFY(borrowing->isPlaying());
+        QTest::qWait(200);
+        QVERIFY(m_server.requests().isEmpty());  // nothing reopened
+        QCOMPARE(borrowing->close().id, item.id);
+        const auto before = engine->state().position;
+        QTest::qWait(300);
+        QVERIFY(!engine->isDisposed());
+        QVERIFY(engine->state().playing);
+        QVERIFY(engine->state().position > before);
+
+        auto owning = newSession();
+        owning->start(item, {item});
+        QTRY_VERIFY(!owning->isLoading());
+        QPointer<MediaEngine> own = owning->engine();
+        QVERIFY(own);
+        owning->close();
+        QTRY_VERIFY(!own);
+    }
+
+    void loadFailures_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("prefix");
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QTest::newRow("unreachable")
+            << QStringLiteral("http://127.0.0.1:%1/live/alice/secret/7.ts").arg(port)
+            << QStringLiteral("Failed to load stream: ");
+        QTest::newRow("no stream url") << QString()
+                                       << QStringLiteral("This item has no resolvable stream URL yet.");
+    }
+    void loadFailures() {
+        QFETCH(QString, url);
+        QFETCH(QString, prefix);
+        ChannelItem item = entry(ContentCategory::live, QString());
+        item.streamUrl = url;
+        auto session = newSession();
+        session->start(item, {});
+        QTRY_VERIFY(!session->isLoading());
+        QVERIFY2(session->errorText().startsWith(prefix), qPrintable(session->errorText()));
+        QVERIFY(!session->errorText().contains(QLatin1String("127.0.0.1")));
+        QVERIFY(!session->errorText().contains(QLatin1String("secret")));
+        // Retry goes through the same steps and ends the same way.
+        const QString first = session->errorText();
+        session->retry();
+        QVERIFY(session->isLoading() || session->errorText() == first);
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), first);
+        session->close();
+    }
+};
+
+}  // namespace stellacast
+
+STELLACAST_TEST_MAIN(stellacast::TestPlayerSession)
+#include "test_player_session.moc"
