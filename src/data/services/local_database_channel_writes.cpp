@@ -1,6 +1,8 @@
 // Bulk writes of channel rows. A refresh stores hundreds of thousands of rows, so rows go in
 // as multi-row INSERT statements inside one transaction per call, bound straight from the
 // records without building a QVariant per value.
+#include <sqlite3.h>
+
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
@@ -39,18 +41,42 @@ const QString& insertStatementText(int rows) {
     return texts[static_cast<size_t>(rows)];
 }
 
-// Binds text values through one reused UTF-8 scratch buffer, so a value costs no allocation
-// on our side (SQLite copies the bytes it keeps).
-class TextBinder {
+// Binds the text values of one statement from a UTF-8 arena that lives until the statement
+// has run, so SQLite can use the bytes in place (SQLITE_STATIC) and a value costs neither an
+// allocation nor a copy. This is the hot path of a refresh.
+class StatementBinder {
 public:
-    explicit TextBinder(SqlStatement& stmt) : m_stmt(stmt) {}
+    StatementBinder(SqlStatement& stmt, qsizetype arenaBytes) : m_stmt(stmt) {
+        if (m_arena.size() < arenaBytes) m_arena.resize(arenaBytes);
+        m_next = m_arena.data();
+    }
+
+    // The arena size that the texts of these rows can need at most.
+    static qsizetype arenaBytesFor(const ChannelItem* items, int rows) {
+        qsizetype chars = 0;
+        auto add = [&](const std::optional<QString>& text) { chars += text ? text->size() : 0; };
+        for (int k = 0; k < rows; ++k) {
+            const ChannelItem& item = items[k];
+            chars +=
+                item.id.size() + item.playlistId.size() + item.name.size() + item.streamUrl.size();
+            add(item.logoUrl);
+            add(item.groupName);
+            add(item.seriesId);
+            add(item.seriesTitle);
+            add(item.streamId);
+        }
+        return chars * 3;  // UTF-16 to UTF-8 needs at most 3 bytes per code unit
+    }
 
     void text(int index, const QString& value) {
-        const qsizetype needed = m_encoder.requiredSpace(value.size());
-        if (needed > m_scratch.size()) m_scratch.resize(std::max<qsizetype>(needed, 1024));
-        char* const begin = m_scratch.data();
-        char* const end = m_encoder.appendToBuffer(begin, value);
-        m_stmt.bindText(index, QByteArray::fromRawData(begin, end - begin));
+        char* const begin = m_next;
+        m_next = m_encoder.appendToBuffer(begin, value);
+        sqlite3_bind_text(m_stmt.handle(), index, begin, int(m_next - begin), SQLITE_STATIC);
+    }
+
+    void staticText(int index, const QByteArray& value) {
+        sqlite3_bind_text(m_stmt.handle(), index, value.constData(), int(value.size()),
+                          SQLITE_STATIC);
     }
 
     void optionalText(int index, const std::optional<QString>& value) {
@@ -70,8 +96,13 @@ public:
 private:
     SqlStatement& m_stmt;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
-    QByteArray m_scratch = QByteArray(1024, Qt::Uninitialized);
+    // One arena per database thread, reused by every statement; it grows to the largest
+    // statement seen and stays.
+    static thread_local QByteArray m_arena;
+    char* m_next = nullptr;
 };
+
+thread_local QByteArray StatementBinder::m_arena;
 
 QByteArray categoryText(ContentCategory category) {
     return enumName(category).toLatin1();
@@ -87,7 +118,7 @@ void insertSlice(SqliteConnection& db, const ChannelItem* items, qsizetype count
     for (qsizetype j = 0; j < count; j += kRowsPerStatement) {
         const int rows = static_cast<int>(std::min<qsizetype>(kRowsPerStatement, count - j));
         SqlStatement& stmt = db.prepare(insertStatementText(rows));
-        TextBinder bind(stmt);
+        StatementBinder bind(stmt, StatementBinder::arenaBytesFor(items + j, rows));
         for (int k = 0; k < rows; ++k) {
             const ChannelItem& item = items[j + k];
             const int p = k * kParamsPerRow;
@@ -96,7 +127,7 @@ void insertSlice(SqliteConnection& db, const ChannelItem* items, qsizetype count
             bind.text(p + 3, item.name);
             bind.optionalText(p + 4, item.logoUrl);
             bind.text(p + 5, item.streamUrl);
-            stmt.bindText(p + 6, categories[static_cast<size_t>(item.category)]);
+            bind.staticText(p + 6, categories[static_cast<size_t>(item.category)]);
             bind.optionalText(p + 7, item.groupName);
             bind.optionalText(p + 8, item.seriesId);
             bind.optionalText(p + 9, item.seriesTitle);
@@ -108,7 +139,7 @@ void insertSlice(SqliteConnection& db, const ChannelItem* items, qsizetype count
         }
         while (stmt.step()) {
         }
-        stmt.reset();
+        stmt.reset();  // the arena's bytes are reused by the next statement
     }
 }
 

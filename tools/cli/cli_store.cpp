@@ -1,0 +1,57 @@
+#include "cli_store.h"
+
+namespace stellacast::cli {
+
+QCoro::Task<std::optional<QString>> NoSecretsStore::read(const QString&) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> NoSecretsStore::write(const QString&, const QString&) {
+    throw Error(QStringLiteral("This command cannot store secrets"));
+    co_return;
+}
+
+QCoro::Task<void> NoSecretsStore::remove(const QString&) {
+    throw Error(QStringLiteral("This command cannot remove secrets"));
+    co_return;
+}
+
+std::unique_ptr<CliStore> openStore() {
+    return std::make_unique<CliStore>();
+}
+
+ContentCategory parseSection(const QString& text) {
+    return choose(
+        text,
+        {std::pair{"live", ContentCategory::live}, std::pair{"movie", ContentCategory::movie},
+         std::pair{"series", ContentCategory::series}},
+        "section");
+}
+
+std::optional<QString> takeOptional(QStringList& args, const QString& name) {
+    const qsizetype at = args.indexOf(name);
+    if (at < 0) return std::nullopt;
+    if (at + 1 >= args.size()) throw Error(QStringLiteral("%1 needs a value").arg(name));
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+void expectPositional(const QStringList& args, qsizetype count, const char* usage) {
+    for (const auto& arg : args)
+        if (arg.startsWith(QLatin1String("--")))
+            throw Error(
+                QStringLiteral("Unknown option %1; usage: %2").arg(arg, QLatin1String(usage)));
+    if (args.size() != count) throw Error(QStringLiteral("usage: %1").arg(QLatin1String(usage)));
+}
+
+int parseWholeNumber(const QString& text, const char* what) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw Error(
+            QStringLiteral("%1 must be a whole number, not \"%2\"").arg(QLatin1String(what), text));
+    return value;
+}
+
+}  // namespace stellacast::cli

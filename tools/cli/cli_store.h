@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/utils/error.h"
+#include "data/services/local_database_service.h"
+#include "data/services/secure_store.h"
+
+namespace stellacast::cli {
+
+// The secure store of commands that only read entries: the keyring is never needed there, so
+// it answers "nothing stored" to reads and refuses writes rather than pretending to keep a
+// secret (a write that claimed success would blank a password in the playlist row).
+class NoSecretsStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString& key) override;
+    QCoro::Task<void> write(const QString& key, const QString& value) override;
+    QCoro::Task<void> remove(const QString& key) override;
+};
+
+// The program's own database (the same file the player uses), opened for one command.
+class CliStore {
+public:
+    CliStore() : m_db(m_secrets) {}
+    LocalDatabaseService& db() { return m_db; }
+
+private:
+    NoSecretsStore m_secrets;
+    LocalDatabaseService m_db;
+};
+
+std::unique_ptr<CliStore> openStore();
+
+// "live", "movie" or "series"; anything else is an Error naming the valid sections.
+ContentCategory parseSection(const QString& text);
+
+// The value of "--name value", removed from args; nothing when the option is not given.
+std::optional<QString> takeOptional(QStringList& args, const QString& name);
+
+// Fails with the usage text unless exactly `count` positional arguments (and no unknown
+// options) are left.
+void expectPositional(const QStringList& args, qsizetype count, const char* usage);
+
+// A whole number argument; anything else is an Error.
+int parseWholeNumber(const QString& text, const char* what);
+
+// Looks a name up in a closed list of choices; an unknown name is an Error listing them all.
+template <typename T>
+T choose(const QString& name, std::initializer_list<std::pair<const char*, T>> choices,
+         const char* what) {
+    QStringList valid;
+    for (const auto& [choiceName, value] : choices) {
+        if (name == QLatin1String(choiceName)) return value;
+        valid << QLatin1String(choiceName);
+    }
+    throw Error(QStringLiteral("Unknown %1 \"%2\"; valid: %3")
+                    .arg(QLatin1String(what), name, valid.join(QStringLiteral(", "))));
+}
+
+}  // namespace stellacast::cli
