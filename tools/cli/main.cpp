@@ -20,7 +20,10 @@ void printLine(const QByteArray& line) {
 }
 
 void printError(const QString& line) {
-    const QByteArray utf8 = line.toUtf8();
+    // One line per message, whatever the message holds.
+    QString single = line;
+    single.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray utf8 = single.toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
 }
 
