@@ -85,8 +85,6 @@ VideoSurface::VideoSurface(MediaEngine* engine, Rendering rendering, QQuickItem*
       m_core(engine ? engine->core() : nullptr),
       m_bridge(SurfaceBridge::create()),
       m_rendering(rendering) {
-    // mpv draws top-down into the framebuffer; the scene graph samples it bottom-up.
-    setMirrorVertically(true);
     connect(m_bridge.get(), &SurfaceBridge::frameReady, this, &QQuickItem::update);
     if (engine) {
         engine->bindSurface();
