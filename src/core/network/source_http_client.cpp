@@ -75,8 +75,9 @@ QNetworkReply* SourceHttpClient::get(const QUrl& url) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("User-Agent", "Mozilla/5.0 (compatible; Stellacast/1.0)");
     request.setRawHeader("Accept", "*/*");
-    // Qt sends "Accept-Encoding: gzip, deflate" itself and decodes such bodies only when the
-    // header is left to it, so it is not set here.
+    // Named here, Qt leaves the body encoded (it would otherwise also offer br and zstd);
+    // readers decode it with ContentDecoder.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     request.setRawHeader("Connection", "keep-alive");
     QNetworkReply* reply = m_manager->get(request);
     new ReplyTimeouts(reply, m_settings);

@@ -18,7 +18,8 @@ struct SourceHttpSettings {
 };
 
 // An HTTP client for playlist sources: persistent connections, at most five redirects (never
-// from https down to http), the source headers, and gzip / deflate bodies decoded on the fly.
+// from https down to http) and the source headers. Bodies arrive as sent, gzip or deflate
+// encoded; ContentDecoder undoes that as they stream in.
 // Each thread that talks to a source makes its own client.
 class SourceHttpClient : public QObject {
     Q_OBJECT

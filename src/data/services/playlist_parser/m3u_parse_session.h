@@ -35,6 +35,8 @@ public:
     QCoro::Task<Event> next();
     // Cancels the watchdog, stops and joins the worker thread. Idempotent.
     void shutdown();
+    // Messages waiting for the event loop.
+    qsizetype queuedMessages() const { return m_queue->size(); }
 
 private:
     // Suspends next() until wakeWaiter() resumes it from the event loop.

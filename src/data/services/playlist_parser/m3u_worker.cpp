@@ -35,7 +35,7 @@ M3uWorker::M3uWorker(M3uSourceKind kind, M3uParseParams params, SourceHttpSettin
 M3uWorker::~M3uWorker() {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (m_reply->error() == QNetworkReply::NoError) m_reply->abort();
         delete m_reply;
     }
     --g_liveWorkers;
@@ -71,32 +71,40 @@ void M3uWorker::resume() {
 
 bool M3uWorker::startBody() {
     if (m_bodyStarted) return true;
-    if (m_reply) {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() >= 400) {
-            fail(QStringLiteral("HTTP %1").arg(status.toInt()));
-            return false;
+    try {
+        QByteArray encoding;
+        if (m_reply) {
+            const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid() && status.toInt() >= 400)
+                throw Error(QStringLiteral("HTTP %1").arg(status.toInt()));
+            encoding = m_reply->rawHeader("Content-Encoding");
         }
-    }
-    m_bodyStarted = true;
-    if (m_params.cachePath.isEmpty()) return true;
-    m_cache.setFileName(m_params.cachePath);
-    if (!m_cache.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("Cannot write the playlist cache %1: %2")
-                 .arg(m_params.cachePath, m_cache.errorString()));
+        m_decoder = std::make_unique<ContentDecoder>(
+            encoding, [this](const char* data, qsizetype size) { consume(data, size); });
+        m_bodyStarted = true;
+        if (!m_params.cachePath.isEmpty()) {
+            m_cache.setFileName(m_params.cachePath);
+            if (!m_cache.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Error(QStringLiteral("Cannot write the playlist cache %1: %2")
+                                .arg(m_params.cachePath, m_cache.errorString()));
+        }
+    } catch (const Error& error) {
+        fail(error.message());
         return false;
     }
     return true;
 }
 
-bool M3uWorker::consume(const char* data, qsizetype size) {
-    if (m_cache.isOpen() && m_cache.write(data, size) != size) {
-        fail(QStringLiteral("Cannot write the playlist cache %1: %2")
-                 .arg(m_params.cachePath, m_cache.errorString()));
-        return false;
-    }
+void M3uWorker::consume(const char* data, qsizetype size) {
+    if (m_cache.isOpen() && m_cache.write(data, size) != size)
+        throw Error(QStringLiteral("Cannot write the playlist cache %1: %2")
+                        .arg(m_params.cachePath, m_cache.errorString()));
+    m_splitter.feed(data, size);
+}
+
+bool M3uWorker::feed(const char* data, qsizetype size) {
     try {
-        m_splitter.feed(data, size);
+        m_decoder->feed(data, size);
     } catch (const Error& error) {
         fail(error.message());
         return false;
@@ -114,9 +122,20 @@ void M3uWorker::pumpReply() {
         }
         const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
         if (read <= 0) break;
-        if (!consume(m_buffer.constData(), read)) return;
+        m_receivedBytes += read;
+        if (!feed(m_buffer.constData(), read)) return;
     }
-    if (m_replyFinished && m_reply->bytesAvailable() == 0 && !cancelled()) endOfBody();
+    if (!m_replyFinished || m_reply->bytesAvailable() > 0 || cancelled()) return;
+    // The network layer may report a connection that closed early as a complete answer; a body
+    // shorter than its announced length is a failed download, not a shorter playlist.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && m_receivedBytes < length.toLongLong()) {
+        fail(QStringLiteral("The download ended early (%1 of %2 bytes).")
+                 .arg(m_receivedBytes)
+                 .arg(length.toLongLong()));
+        return;
+    }
+    endOfBody();
 }
 
 void M3uWorker::onReplyFinished() {
@@ -148,12 +167,13 @@ void M3uWorker::pumpFile() {
             endOfBody();
             return;
         }
-        if (!consume(m_buffer.constData(), read)) return;
+        if (!feed(m_buffer.constData(), read)) return;
     }
 }
 
 void M3uWorker::endOfBody() {
     try {
+        m_decoder->finish();
         m_splitter.finish();
     } catch (const Error& error) {
         fail(error.message());
@@ -190,7 +210,8 @@ void M3uWorker::fail(const QString& text) {
     m_cache.close();
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        // A reply that already carries an error (an HTTP error status) has stopped by itself.
+        if (m_reply->error() == QNetworkReply::NoError) m_reply->abort();
     }
 }
 

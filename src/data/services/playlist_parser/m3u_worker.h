@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/network/content_decoder.h"
 #include "core/network/source_http_client.h"
 #include "data/services/playlist_parser/line_splitter.h"
 #include "data/services/playlist_parser/m3u_line_parser.h"
@@ -52,7 +53,10 @@ private:
     void pumpFile();
     void onReplyFinished();
     bool startBody();
-    bool consume(const char* data, qsizetype size);
+    // Writes decoded body bytes to the cache and the line splitter; fails with Error.
+    void consume(const char* data, qsizetype size);
+    // Passes raw body bytes through the decoder; false (and the failure sent) on error.
+    bool feed(const char* data, qsizetype size);
     void endOfBody();
     void send(M3uMessage message);
     void fail(const QString& text);
@@ -68,8 +72,10 @@ private:
     QByteArray m_buffer;
     QFile m_cache;
     QFile m_source;
+    std::unique_ptr<ContentDecoder> m_decoder;
     SourceHttpClient* m_client = nullptr;
     QPointer<QNetworkReply> m_reply;
+    qint64 m_receivedBytes = 0;  // body bytes as sent, before decoding
     bool m_bodyStarted = false;
     bool m_replyFinished = false;
     bool m_paused = false;

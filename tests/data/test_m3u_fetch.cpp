@@ -1,0 +1,359 @@
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+
+#include "core/utils/error.h"
+#include "data/services/playlist_parser/m3u_parse_session.h"
+#include "data/services/playlist_parser/m3u_worker.h"
+#include "data/services/playlist_parser_service.h"
+#include "fixture_http_server.h"
+#include "test_main.h"
+
+using namespace stellacast;
+using test::FixtureHttpServer;
+using test::FixtureResponse;
+
+Q_DECLARE_METATYPE(FixtureResponse)
+
+namespace {
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).count()) - 2; }
+
+QByteArray livePlaylist(int entries, const QByteArray& eol = "\n") {
+    QByteArray body = "#EXTM3U" + eol;
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "#EXTINF:-1 tvg-logo=\"http://img/" + n + ".png\" group-title=\"G" +
+                QByteArray::number(i % 7) + "\",Channel " + n + eol + "http://h/live/" + n +
+                ".ts" + eol;
+    }
+    return body;
+}
+
+struct Outcome {
+    QList<ChannelItem> result;
+    QList<qsizetype> batches;
+    QList<ChannelItem> delivered;
+    QString error;
+};
+
+QCoro::Task<void> record(Outcome* outcome, QList<ChannelItem> batch) {
+    outcome->batches.append(batch.size());
+    outcome->delivered.append(batch);
+    co_return;
+}
+
+Playlist m3uPlaylist(const QString& url, const QString& id = QStringLiteral("pl")) {
+    Playlist playlist;
+    playlist.id = id;
+    playlist.name = QStringLiteral("Test");
+    playlist.type = PlaylistType::m3u;
+    playlist.m3uUrl = url;
+    playlist.createdAt = Timestamp::now();
+    return playlist;
+}
+
+// QCoro::waitFor never returns when the awaited task throws, so failures are caught in here.
+QCoro::Task<void> capture(QCoro::Task<QList<ChannelItem>> task, Outcome* outcome) {
+    try {
+        outcome->result = co_await task;
+    } catch (const Error& error) {
+        outcome->error = error.message();
+    }
+}
+
+Outcome fetch(PlaylistParserService& service, const Playlist& playlist,
+              PlaylistParserService::Collect collect = PlaylistParserService::Collect::all) {
+    Outcome outcome;
+    PlaylistParserService::BatchCallback callback = [&outcome](QList<ChannelItem> batch) {
+        return record(&outcome, std::move(batch));
+    };
+    QCoro::waitFor(capture(service.fetchAndParse(playlist, callback, collect), &outcome));
+    return outcome;
+}
+
+}  // namespace
+
+class TestM3uFetch : public QObject {
+    Q_OBJECT
+
+    FixtureHttpServer m_server;
+    int m_baseThreads = 0;
+
+    // No parse may leave its worker (or the worker's network thread) behind.
+    void verifyNoWorkerLeft() {
+        QCOMPARE(M3uWorker::liveCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), m_baseThreads, 2000);
+    }
+
+private slots:
+    void initTestCase() {
+        // Let Qt start its own helper threads before the baseline is taken.
+        PlaylistParserService warmUp;
+        m_server.setResponse("/warm", {200, "#EXTM3U\n#EXTINF:-1,A\nhttp://h/a.ts\n"});
+        QVERIFY(fetch(warmUp, m3uPlaylist(m_server.url("/warm").toString())).error.isEmpty());
+        QTest::qWait(50);
+        m_baseThreads = threadCount();
+    }
+
+    void deliversBatchesThenSeriesRowsAndKeepsTheCache() {
+        QByteArray body = livePlaylist(1001);
+        for (const char* show : {"Dark", "Lost", "Dark", "Wild"})
+            body += QByteArray("#EXTINF:-1,") + show + " S01E01\nhttp://h/series/1.mkv\n";
+        m_server.setResponse("/list.m3u", {200, body});
+        PlaylistParserService service;
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/list.m3u").toString()));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.batches, (QList<qsizetype>{500, 500, 1, 3}));
+        QCOMPARE(outcome.result, outcome.delivered);
+        QCOMPARE(outcome.result.at(1000).id, QStringLiteral("pl_1000"));
+        QCOMPARE(outcome.result.at(1001).name, QStringLiteral("Dark"));
+        QCOMPARE(outcome.result.at(1003).name, QStringLiteral("Wild"));
+
+        QFile cache(PlaylistParserService::m3uCachePath("pl"));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QCOMPARE(cache.readAll(), body);
+
+        const auto request = m_server.requests().last();
+        QCOMPARE(request.headers.value("user-agent"), "Mozilla/5.0 (compatible; Stellacast/1.0)");
+        QCOMPARE(request.headers.value("accept"), "*/*");
+        QCOMPARE(request.headers.value("accept-encoding"), "gzip, deflate");
+        QCOMPARE(request.headers.value("connection").toLower(), "keep-alive");
+        verifyNoWorkerLeft();
+    }
+
+    void sameRecordsWhateverTheTransfer_data() {
+        QTest::addColumn<FixtureResponse>("response");
+        const QByteArray crlf = livePlaylist(1200, "\r\n");
+        QTest::newRow("CRLF in 1-byte pieces") << FixtureResponse{200, crlf, {}, {}, false, {}, {}, {}, {}, 1};
+        QTest::newRow("CR in 7-byte pieces")
+            << FixtureResponse{200, livePlaylist(1200, "\r"), {}, {}, false, {}, {}, {}, {}, 7};
+        QTest::newRow("gzip") << FixtureResponse{200, crlf, {}, {}, true};
+        QTest::newRow("one redirect")
+            << FixtureResponse{200, {}, {}, {}, false, {}, {}, {}, QStringLiteral("/plain")};
+    }
+    void sameRecordsWhateverTheTransfer() {
+        QFETCH(FixtureResponse, response);
+        m_server.setResponse("/plain", {200, livePlaylist(1200)});
+        m_server.setResponse("/variant", response);
+        PlaylistParserService service;
+        const Outcome expected = fetch(service, m3uPlaylist(m_server.url("/plain").toString()));
+        const Outcome actual = fetch(service, m3uPlaylist(m_server.url("/variant").toString()));
+        QCOMPARE(actual.error, QString());
+        QCOMPARE(actual.result.size(), 1200);
+        QCOMPARE(actual.result, expected.result);
+        // The cache holds the body as decoded from the transfer, line endings untouched.
+        QFile cache(PlaylistParserService::m3uCachePath("pl"));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QCOMPARE(cache.readAll(), response.redirectTo.isEmpty() ? response.body : livePlaylist(1200));
+        verifyNoWorkerLeft();
+    }
+
+    void badInput_data() {
+        QTest::addColumn<FixtureResponse>("response");
+        QTest::addColumn<QString>("message");  // exact, or a part after "~"
+        const QByteArray body = livePlaylist(3000);
+        QTest::newRow("not found") << FixtureResponse{404, "missing"} << "HTTP 404";
+        QTest::newRow("server error without body") << FixtureResponse{503, ""} << "HTTP 503";
+        QTest::newRow("empty body") << FixtureResponse{200, ""} << "Not a valid M3U playlist.";
+        QTest::newRow("HTML instead of a playlist")
+            << FixtureResponse{200, "<!DOCTYPE html>\n<html><body>#EXTM3U\nhttp://h/a.ts</body>"}
+            << "Not a valid M3U playlist.";
+        QTest::newRow("header without entries")
+            << FixtureResponse{200, "#EXTM3U\n#EXTINF:-1,A\n"} << "No channels found.";
+        QTest::newRow("redirect loop")
+            << FixtureResponse{200, {}, {}, {}, false, {}, {}, {}, QStringLiteral("/bad")}
+            << "~redirect";
+        QTest::newRow("corrupt gzip")
+            << FixtureResponse{200, QByteArray(4000, 'x'), {}, {}, false, "gzip"} << "~";
+        QTest::newRow("connection closed mid-line")
+            << FixtureResponse{200, body, {}, {}, false, {}, {}, qint64(body.size() / 2)}
+            << "~";
+    }
+    void badInput() {
+        QFETCH(FixtureResponse, response);
+        QFETCH(QString, message);
+        m_server.setResponse("/bad", response);
+        PlaylistParserService service;
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/bad").toString()));
+        qInfo() << "failure text:" << outcome.error;
+        if (message.startsWith(u'~')) {
+            QVERIFY(!outcome.error.isEmpty());
+            QVERIFY2(outcome.error.contains(message.mid(1), Qt::CaseInsensitive),
+                     qPrintable(outcome.error));
+        } else {
+            QCOMPARE(outcome.error, message);
+        }
+        QVERIFY(clock.elapsed() < 10000);
+        verifyNoWorkerLeft();
+    }
+
+    void refusedConnectionIsReadable() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        PlaylistParserService service;
+        const Outcome outcome =
+            fetch(service, m3uPlaylist(QStringLiteral("http://127.0.0.1:%1/a.m3u").arg(port)));
+        QVERIFY2(outcome.error.contains("refused", Qt::CaseInsensitive), qPrintable(outcome.error));
+        verifyNoWorkerLeft();
+    }
+
+    void badBytesAndHugeLinesAreParsed() {
+        const QByteArray longName(3 * 1024 * 1024, 'n');
+        QByteArray body = "#EXTM3U\n#EXTINF:-1,Bad \xC3\x28 \xFF";
+        body += '\0';
+        body += "NUL\nhttp://h/1.ts\n";
+        body += "#EXTINF:-1," + longName + "\nhttp://h/2.ts";  // the body ends mid-line
+        m_server.setResponse("/odd", {200, body, {}, {}, false, {}, {}, {}, {}, 65536});
+        PlaylistParserService service;
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/odd").toString()));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.result.size(), 2);
+        QCOMPARE(outcome.result[0].name, QString::fromUtf16(u"Bad \uFFFD( \uFFFD\0NUL", 12));
+        QCOMPARE(outcome.result[1].name.size(), longName.size());
+        QCOMPARE(outcome.result[1].streamUrl, QStringLiteral("http://h/2.ts"));
+        verifyNoWorkerLeft();
+    }
+
+    void stalledSourceTimesOut() {
+        const QByteArray body = livePlaylist(2000);
+        m_server.setResponse("/stall", {200, body, {}, {}, false, {}, qint64(body.size() / 3)});
+        PlaylistParserService service;
+        service.setWatchdogInterval(std::chrono::milliseconds(300));
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/stall").toString()));
+        QCOMPARE(outcome.error, QStringLiteral("Timed out — the playlist source stopped responding."));
+        QVERIFY(!outcome.batches.isEmpty());  // what arrived before the stall was handed over
+        QVERIFY(clock.elapsed() < 5000);
+        verifyNoWorkerLeft();
+    }
+
+    void clientReceiveTimeoutEndsAStall() {
+        m_server.setResponse("/stall2", {200, livePlaylist(10), {}, {}, false, {}, qint64(20)});
+        PlaylistParserService service;
+        SourceHttpSettings settings;
+        settings.receiveTimeout = std::chrono::milliseconds(200);
+        service.setHttpSettings(settings);
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/stall2").toString()));
+        QCOMPARE(outcome.error, QStringLiteral("The playlist source sent nothing for 0.2 seconds."));
+        verifyNoWorkerLeft();
+    }
+
+    void failingCallbackDoesNotEndTheParse() {
+        m_server.setResponse("/list", {200, livePlaylist(1500)});
+        PlaylistParserService service;
+        int calls = 0;
+        PlaylistParserService::BatchCallback callback = [&calls](QList<ChannelItem>) {
+            ++calls;
+            return [](int call) -> QCoro::Task<void> {
+                if (call == 1) throw Error(QStringLiteral("store is full"));
+                co_return;
+            }(calls);
+        };
+        auto task = service.fetchAndParse(m3uPlaylist(m_server.url("/list").toString()), callback);
+        const auto result = QCoro::waitFor(task);
+        QCOMPARE(calls, 3);
+        QCOMPARE(result.size(), 1500);  // the failed batch stays in the result
+        verifyNoWorkerLeft();
+    }
+
+    void withoutCollectingTheResultIsEmpty() {
+        m_server.setResponse("/list", {200, livePlaylist(700)});
+        PlaylistParserService service;
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/list").toString()),
+                                      PlaylistParserService::Collect::none);
+        QCOMPARE(outcome.error, QString());
+        QVERIFY(outcome.result.isEmpty());
+        QCOMPARE(outcome.delivered.size(), 700);
+    }
+
+    void playlistsThatAreNotDownloaded_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("portal") << int(PlaylistType::portal) << "http://h/a" << "Portal not supported.";
+        QTest::newRow("no address") << int(PlaylistType::m3u) << "" << "M3U URL is empty";
+        QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t" << "M3U URL is empty";
+    }
+    void playlistsThatAreNotDownloaded() {
+        QFETCH(int, type);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        Playlist playlist = m3uPlaylist(url);
+        playlist.type = PlaylistType(type);
+        PlaylistParserService service;
+        QCOMPARE(fetch(service, playlist).error, message);
+        verifyNoWorkerLeft();
+    }
+
+    void xtreamLinkIsNotDownloadedAsM3u() {
+        m_server.clearRequests();
+        m_server.setResponse("/get.php", {200, livePlaylist(5)});
+        PlaylistParserService service;
+        const QString link = m_server.url("/get.php").toString() +
+                             QStringLiteral("?username=u&password=p&type=m3u_plus");
+        fetch(service, m3uPlaylist(link));
+        for (const auto& request : m_server.requests())
+            QVERIFY(!request.path.startsWith("/get.php"));
+        verifyNoWorkerLeft();
+    }
+
+    // A caller that drops its task does not stop the parse (QCoro tasks run on), but the parse
+    // still ends by itself and takes its worker with it.
+    void droppedParseStillEndsItsWorker() {
+        m_server.setResponse("/big", {200, livePlaylist(20000), {}, {}, false, {}, {}, {}, {}, 4096});
+        PlaylistParserService service;
+        auto batches = std::make_shared<int>(0);
+        PlaylistParserService::BatchCallback callback = [batches](QList<ChannelItem>) {
+            ++*batches;
+            return []() -> QCoro::Task<void> { co_return; }();
+        };
+        {
+            auto task = service.fetchAndParse(m3uPlaylist(m_server.url("/big").toString()), callback);
+            QTRY_VERIFY(*batches > 0);
+            QVERIFY(M3uWorker::liveCount() > 0);
+        }
+        QTRY_COMPARE(*batches, 40);
+        verifyNoWorkerLeft();
+    }
+
+    // A consumer slower than the worker holds the worker back instead of queueing every batch.
+    void slowConsumerBoundsTheQueue() {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(livePlaylist(60000));
+        file.close();
+        M3uParseSession session(M3uSourceKind::file, {file.fileName(), "q", QString()}, {},
+                                std::chrono::seconds(10));
+        qsizetype deepest = 0;
+        int batches = 0;
+        auto consume = [&]() -> QCoro::Task<void> {
+            for (;;) {
+                auto event = co_await session.next();
+                if (event.timedOut || event.message.kind != M3uMessage::Kind::batch) co_return;
+                ++batches;
+                deepest = std::max(deepest, session.queuedMessages());
+                QTimer pause;
+                pause.start(1);
+                co_await pause;
+            }
+        };
+        session.start();
+        QCoro::waitFor(consume());
+        QCOMPARE(batches, 120);
+        QVERIFY2(deepest <= M3uParseSession::kQueueCapacity + 14, qPrintable(QString::number(deepest)));
+        session.shutdown();
+        verifyNoWorkerLeft();
+    }
+};
+
+STELLACAST_TEST_MAIN(TestM3uFetch)
+#include "test_m3u_fetch.moc"
