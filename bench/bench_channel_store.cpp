@@ -2,8 +2,9 @@
 // insertChannelsChunk, next to a plain sqlite3 loop running the same statements on the same
 // schema in a second file, then the browse reads on the filled store.
 //
-// Usage: bench_channel_store [rows=500000] [chunk=2000]
-// Runs in a private temporary folder; prints figures and conditions, never fails a build.
+// Usage: bench_channel_store [rows=500000] [chunk=2000] [keep-folder]
+// Runs in a private temporary folder (or, when given, in keep-folder, used as XDG_DATA_HOME and
+// left in place for inspection); prints figures and conditions, never fails a build.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -327,9 +328,7 @@ Utf8Row toUtf8(const ChannelItem& item) {
 class PlainWriter {
 public:
     explicit PlainWriter(sqlite3* db) : m_db(db) {}
-    ~PlainWriter() {
-        for (auto* stmt : m_statements) sqlite3_finalize(stmt);
-    }
+    // The connection finalizes the statements it still holds when it closes.
 
     void insertChunk(const std::vector<Utf8Row>& rows, qint64 startIndex) {
         exec("BEGIN IMMEDIATE");
@@ -423,7 +422,9 @@ void timeRead(const char* label, Fn fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir root;
+    QTemporaryDir temporary;
+    const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QDir root(keep.isEmpty() ? temporary.path() : keep);
     qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
     qputenv("XDG_CACHE_HOME", root.filePath("cache").toUtf8());
@@ -488,6 +489,13 @@ int main(int argc, char** argv) {
                 double(QFileInfo(dbPath).size()) / 1e6, double(QFileInfo(plainPath).size()) / 1e6);
     std::fflush(stdout);
     plain.reset();
+
+    // The end of a refresh: series groups are cleaned up and the planner's statistics renewed.
+    QElapsedTimer cleanup;
+    cleanup.start();
+    QCoro::waitFor(store.cleanupFakeSeriesGroups(QStringLiteral("pl")));
+    std::printf("  cleanupFakeSeriesGroups (end of refresh) %.1f ms\n",
+                double(cleanup.nsecsElapsed()) / 1e6);
 
     const int live = QCoro::waitFor(store.countChannels(ContentCategory::live));
     const int movie = QCoro::waitFor(store.countChannels(ContentCategory::movie));

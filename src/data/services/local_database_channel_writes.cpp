@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/utils/error.h"
 #include "data/services/local_database_service.h"
 
 namespace stellacast {
@@ -196,6 +197,15 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
                            "HAVING COUNT(DISTINCT COALESCE(series_id, name)) <= 1"
                            ")"),
             {playlistId, playlistId});
+        // This runs once at the end of every refresh, when the rows are complete. Without
+        // statistics SQLite takes "category = ?" for a narrow filter and sorts a whole section
+        // for every name-ordered page (about 80 ms for 175,000 movies); with them it walks the
+        // name index and stops after one page (under 1 ms). Results are the same either way.
+        try {
+            db.executeScript(QStringLiteral("ANALYZE channels"));
+        } catch (const Error&) {
+            // Only the speed of later reads depends on it; the cleanup itself is done.
+        }
     };
     co_await run(std::move(job));
 }
