@@ -3,10 +3,10 @@
 // Databases as earlier versions of the player left them, built with SQLite directly (not through
 // the store under test), and a plain-text description of a database's schema for comparisons.
 
+#include <sqlite3.h>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
@@ -176,8 +176,8 @@ inline QStringList expectedColumnsAfterUpgrade(const QString& table, int version
     QStringList kept, added;
     for (const auto& column : currentColumns()) {
         if (table != QLatin1String(column.table)) continue;
-        const QString description =
-            QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.definition));
+        const QString description = QStringLiteral("%1 %2").arg(QLatin1String(column.name),
+                                                                QLatin1String(column.definition));
         (column.since <= version ? kept : added) << description;
     }
     // `since` grows with the step order, and each table's added columns are listed in it.
@@ -215,11 +215,11 @@ inline QStringList describeDefinitions(const QStringList& definitions) {
 
 inline QStringList describeIndexes(RawDatabase& db) {
     QStringList lines;
-    for (const auto& row : db.query(QStringLiteral(
-             "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' "
-             "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name")))
-        lines << QStringLiteral("%1|%2|%3").arg(row[0].toString(), row[1].toString(),
-                                                row[2].toString());
+    for (const auto& row : db.query(
+             QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' "
+                            "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name")))
+        lines << QStringLiteral("%1|%2|%3")
+                     .arg(row[0].toString(), row[1].toString(), row[2].toString());
     return lines;
 }
 
@@ -227,16 +227,16 @@ inline QStringList expectedIndexes(int version) {
     QStringList lines;
     for (const auto& index : currentIndexes())
         if (index.since <= version)
-            lines << QStringLiteral("%1|channels|%2").arg(QLatin1String(index.name),
-                                                         QLatin1String(index.sql));
+            lines << QStringLiteral("%1|channels|%2")
+                         .arg(QLatin1String(index.name), QLatin1String(index.sql));
     lines.sort();
     return lines;
 }
 
 inline QStringList describeTables(RawDatabase& db) {
     QStringList names;
-    for (const auto& row : db.query(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+    for (const auto& row : db.query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
         names << row[0].toString();
     return names;
 }

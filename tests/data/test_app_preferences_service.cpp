@@ -95,11 +95,16 @@ private slots:
     void unknownEnumerationTextReadsAsDefault_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
-        QTest::newRow("capitalised name") << "content_sort_order" << "NameAsc";
-        QTest::newRow("index instead of name") << "content_sort_order" << "1";
-        QTest::newRow("name of another version") << "home_layout" << "compact";
-        QTest::newRow("lower-case variant") << "auto_update_interval" << "after2days";
-        QTest::newRow("empty") << "content_layout" << "";
+        QTest::newRow("capitalised name") << "content_sort_order"
+                                          << "NameAsc";
+        QTest::newRow("index instead of name") << "content_sort_order"
+                                               << "1";
+        QTest::newRow("name of another version") << "home_layout"
+                                                 << "compact";
+        QTest::newRow("lower-case variant") << "auto_update_interval"
+                                            << "after2days";
+        QTest::newRow("empty") << "content_layout"
+                               << "";
     }
 
     void unknownEnumerationTextReadsAsDefault() {
@@ -175,8 +180,7 @@ private slots:
         prefs.setGroupHidden(movie, QStringLiteral("Comedy"), true);
         prefs.setGroupHidden(movie, QStringLiteral("Drama"), false);
         prefs.setGroupHidden(movie, QStringLiteral("Drama"), true);
-        QCOMPARE(prefs.hiddenGroups(movie),
-                 (QStringList{"Horror", "Comedy", "Drama"}));
+        QCOMPARE(prefs.hiddenGroups(movie), (QStringList{"Horror", "Comedy", "Drama"}));
         // Un-hiding a group that is not hidden writes the set unchanged.
         prefs.setGroupHidden(movie, QStringLiteral("Sports"), false);
         QCOMPARE(stored("hidden_groups_movie").toString(),
@@ -189,14 +193,15 @@ private slots:
     }
 
     void groupNamesSurviveTheFile() {
-        const QStringList names{QStringLiteral("Sport, Live"), QStringLiteral("\"Quoted\""),
-                                QStringLiteral("back\\slash"), QStringLiteral("a=b;c#d"),
+        const QStringList names{QStringLiteral("Sport, Live"),   QStringLiteral("\"Quoted\""),
+                                QStringLiteral("back\\slash"),   QStringLiteral("a=b;c#d"),
                                 QString::fromUtf8("Ελληνικά ☆"), QStringLiteral("line\nbreak"),
-                                QStringLiteral("  padded  "), QString()};
+                                QStringLiteral("  padded  "),    QString()};
         {
             AppPreferencesService prefs(path());
             prefs.setCustomGroupOrder(QStringLiteral("series"), names);
-            for (const QString& name : names) prefs.setGroupHidden(QStringLiteral("live"), name, true);
+            for (const QString& name : names)
+                prefs.setGroupHidden(QStringLiteral("live"), name, true);
         }
         const AppPreferencesService again(path());
         QCOMPARE(again.customGroupOrder(QStringLiteral("series")), names);
@@ -222,8 +227,7 @@ private slots:
         AppPreferencesService prefs(path());
         QVERIFY_THROWS_EXCEPTION(Error, prefs.hiddenGroups(QStringLiteral("movie")));
         QVERIFY_THROWS_EXCEPTION(Error, prefs.customGroupOrder(QStringLiteral("movie")));
-        QVERIFY_THROWS_EXCEPTION(Error,
-                                 prefs.setGroupHidden(QStringLiteral("movie"), "X", true));
+        QVERIFY_THROWS_EXCEPTION(Error, prefs.setGroupHidden(QStringLiteral("movie"), "X", true));
         // The stored text is not replaced by a failed update.
         QCOMPARE(stored("hidden_groups_movie").toString(), text);
         // Other sections still read.
@@ -263,8 +267,8 @@ private slots:
             << "A:1 B:2 C:3" << QStringList{"C", "C", "A", "C"} << "C:3 A:1 B:2";
         QTest::newRow("a name twice in the groups keeps first place and last pair")
             << "A:1 B:2 A:9 C:3" << QStringList{"C"} << "C:3 A:9 B:2";
-        QTest::newRow("order naming nothing present") << "A:1 B:2" << QStringList{"X", "Y"}
-                                                      << "A:1 B:2";
+        QTest::newRow("order naming nothing present")
+            << "A:1 B:2" << QStringList{"X", "Y"} << "A:1 B:2";
         QTest::newRow("no groups") << "" << QStringList{"A"} << "";
     }
 

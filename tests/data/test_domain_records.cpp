@@ -23,9 +23,14 @@ QVariantMap playlistRow() {
 }
 
 QVariantMap channelRow() {
-    return {{"id", "c1"},          {"playlist_id", "p1"}, {"name", "One"},
-            {"stream_url", "u"},   {"category", "movie"}, {"season", qint64(2)},
-            {"sort_order", qint64(7)}, {"custom_order", qint64(-1)}};
+    return {{"id", "c1"},
+            {"playlist_id", "p1"},
+            {"name", "One"},
+            {"stream_url", "u"},
+            {"category", "movie"},
+            {"season", qint64(2)},
+            {"sort_order", qint64(7)},
+            {"custom_order", qint64(-1)}};
 }
 
 QStringList keysOf(const MapForm& form) {
@@ -53,14 +58,14 @@ private slots:
                  (QStringList{"id", "name", "type", "m3u_url", "xtream_host", "xtream_username",
                               "xtream_password", "portal_url", "portal_mac", "created_at",
                               "last_refreshed_at", "cloud_synced", "server_id", "has_pin"}));
-        QCOMPARE(QString::fromUtf8(toJsonLine(form)),
-                 QStringLiteral(
-                     R"({"id":"p1","name":"Home","type":"xtream","m3u_url":null,)"
-                     R"("xtream_host":"http://tv.example:8080","xtream_username":null,)"
-                     R"("xtream_password":null,"portal_url":null,"portal_mac":null,)"
-                     R"("created_at":"2025-01-03T14:05:09.042",)"
-                     R"("last_refreshed_at":"2025-01-04T08:00:00.000117","cloud_synced":1,)"
-                     R"("server_id":null,"has_pin":0})"));
+        QCOMPARE(
+            QString::fromUtf8(toJsonLine(form)),
+            QStringLiteral(R"({"id":"p1","name":"Home","type":"xtream","m3u_url":null,)"
+                           R"("xtream_host":"http://tv.example:8080","xtream_username":null,)"
+                           R"("xtream_password":null,"portal_url":null,"portal_mac":null,)"
+                           R"("created_at":"2025-01-03T14:05:09.042",)"
+                           R"("last_refreshed_at":"2025-01-04T08:00:00.000117","cloud_synced":1,)"
+                           R"("server_id":null,"has_pin":0})"));
         QCOMPARE(Playlist::fromJson(toVariantMap(form)), p);
         // The JSON form reads back the same way.
         const auto json = QJsonDocument::fromJson(toJsonLine(form)).object().toVariantMap();
@@ -139,10 +144,11 @@ private slots:
     }
 
     void playlistCopyWith() {
-        const Playlist original = Playlist::fromJson(playlistRow()).copyWith(
-            {.xtreamUsername = QStringLiteral("u"),
-             .lastRefreshedAt = parseTimestamp("2025-01-05T00:00:00.000"),
-             .serverId = QStringLiteral("9")});
+        const Playlist original =
+            Playlist::fromJson(playlistRow())
+                .copyWith({.xtreamUsername = QStringLiteral("u"),
+                           .lastRefreshedAt = parseTimestamp("2025-01-05T00:00:00.000"),
+                           .serverId = QStringLiteral("9")});
         QCOMPARE(original.xtreamUsername, std::optional<QString>("u"));
         QCOMPARE(original.serverId, std::optional<QString>("9"));
 
@@ -181,10 +187,9 @@ private slots:
         c.sortHint = 40;
         c.groupOrder = 2;
         const MapForm form = c.toJson();
-        QCOMPARE(keysOf(form),
-                 (QStringList{"id", "playlist_id", "name", "logo_url", "stream_url", "category",
-                              "group_name", "series_id", "series_title", "season", "episode",
-                              "stream_id", "group_order"}));
+        QCOMPARE(keysOf(form), (QStringList{"id", "playlist_id", "name", "logo_url", "stream_url",
+                                            "category", "group_name", "series_id", "series_title",
+                                            "season", "episode", "stream_id", "group_order"}));
         QCOMPARE(toVariantMap(form).value("category").toString(), QStringLiteral("series"));
         ChannelItem back = ChannelItem::fromJson(toVariantMap(form));
         QCOMPARE(back.sortHint, std::optional<int>());  // not part of the map form
@@ -237,8 +242,9 @@ private slots:
     void seriesRows() {
         QFETCH(QVariant, title);
         QFETCH(QString, expected);
-        const QVariantMap row{{"series_id", "s-42"}, {"title", title},   {"poster", "p.jpg"},
-                              {"group_name", QVariant()}, {"playlist_id", "p1"}, {"n", 3}};
+        const QVariantMap row{{"series_id", "s-42"}, {"title", title},
+                              {"poster", "p.jpg"},   {"group_name", QVariant()},
+                              {"playlist_id", "p1"}, {"n", 3}};
         const SeriesItem s = SeriesItem::fromRow(row);
         QCOMPARE(s.seriesId, QStringLiteral("s-42"));
         QCOMPARE(s.title, expected);

@@ -1,8 +1,8 @@
 #include <QCoro/QCoroTask>
 #include <QUuid>
 
-#include "core/utils/error.h"
 #include "await_task.h"
+#include "core/utils/error.h"
 #include "data/services/keychain_secure_store.h"
 #include "test_main.h"
 
@@ -30,7 +30,8 @@ private slots:
         test::awaitTask(store.write(key, secret));
         QCOMPARE(test::awaitTask(store.read(key)), std::optional<QString>(secret));
         test::awaitTask(store.write(key, QStringLiteral("second")));
-        QCOMPARE(test::awaitTask(store.read(key)), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(test::awaitTask(store.read(key)),
+                 std::optional<QString>(QStringLiteral("second")));
         test::awaitTask(store.remove(key));
         QCOMPARE(test::awaitTask(store.read(key)), std::optional<QString>());
         // Removing a key that is already gone is not a failure.

@@ -15,7 +15,9 @@ namespace {
 QString dataDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
-QString databasePath() { return QDir(dataDirectory()).filePath(QStringLiteral("stellacast.db")); }
+QString databasePath() {
+    return QDir(dataDirectory()).filePath(QStringLiteral("stellacast.db"));
+}
 
 QString failureOf(QCoro::Task<void> task) {
     try {

@@ -191,7 +191,8 @@ private slots:
               "VALUES ('a', 'x1', 'A', 'u', 'live')",
               "INSERT INTO channels (id, playlist_id, name, stream_url, category) "
               "VALUES ('b', 'm1', 'B', 'u', 'live')",
-              "INSERT INTO favorites (channel_id, added_at) VALUES ('a', '2025-01-01T00:00:00.000')",
+              "INSERT INTO favorites (channel_id, added_at) VALUES ('a', "
+              "'2025-01-01T00:00:00.000')",
               "INSERT INTO watch_history (channel_id, watched_at) "
               "VALUES ('a', '2025-01-01T00:00:00.000')"})
             execute(*m_db, sql);

@@ -57,14 +57,23 @@ private slots:
                  "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid")))
             order << row[0].toString();
         QCOMPARE(order, (QStringList{"playlists", "channels", "idx_ch_playlist", "idx_ch_category",
-                                     "idx_ch_group", "idx_ch_sort", "idx_ch_name",
-                                     "watch_history", "favorites"}));
+                                     "idx_ch_group", "idx_ch_sort", "idx_ch_name", "watch_history",
+                                     "favorites"}));
         for (const QString& table : test::tableNames())
             QCOMPARE(test::describeTable(raw, table),
                      test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, 10)));
         QCOMPARE(test::describeIndexes(raw), test::expectedIndexes(10));
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("wal"));
+
+        // Rows may hold passwords: no one but the owner reads the files.
+        const auto othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                               QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const char* suffix : {"", "-wal"}) {
+            const QString file = databasePath() + QLatin1String(suffix);
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) & othersMay, QFileDevice::Permissions());
+        }
     }
 
     void connectionIsTuned() {
@@ -76,14 +85,12 @@ private slots:
                 c.select("PRAGMA cache_size").value(0).value("cache_size").toString(),
                 c.select("PRAGMA temp_store").value(0).value("temp_store").toString()};
         };
-        QCOMPARE(test::awaitTask(db.run(std::move(pragmas))),
-                 (QStringList{"wal", "-20000", "2"}));
+        QCOMPARE(test::awaitTask(db.run(std::move(pragmas))), (QStringList{"wal", "-20000", "2"}));
     }
 
     void upgradesFromVersion_data() {
         QTest::addColumn<int>("version");
-        for (int v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
-            QTest::addRow("version %d", v) << v;
+        for (int v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) QTest::addRow("version %d", v) << v;
     }
 
     void upgradesFromVersion() {
@@ -92,13 +99,16 @@ private slots:
         test::createLegacyDatabase(databasePath(), version);
         {
             RawDatabase raw(databasePath(), false);
-            raw.exec("INSERT INTO playlists (id, name, type, m3u_url, created_at) "
-                     "VALUES ('p1', 'Home', 'm3u', 'http://h.example/a.m3u', "
-                     "'2024-05-01T10:00:00.000')");
-            raw.exec("INSERT INTO channels (id, playlist_id, name, stream_url, category) "
-                     "VALUES ('c1', 'p1', 'One', 'http://h.example/1.ts', 'live')");
-            raw.exec("INSERT INTO watch_history (channel_id, watched_at) "
-                     "VALUES ('c1', '2024-05-01T11:00:00.000')");
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, m3u_url, created_at) "
+                "VALUES ('p1', 'Home', 'm3u', 'http://h.example/a.m3u', "
+                "'2024-05-01T10:00:00.000')");
+            raw.exec(
+                "INSERT INTO channels (id, playlist_id, name, stream_url, category) "
+                "VALUES ('c1', 'p1', 'One', 'http://h.example/1.ts', 'live')");
+            raw.exec(
+                "INSERT INTO watch_history (channel_id, watched_at) "
+                "VALUES ('c1', '2024-05-01T11:00:00.000')");
         }
         openStore();
 
@@ -110,8 +120,9 @@ private slots:
         QCOMPARE(test::describeTables(raw), tables);
         const int columnsOf = qMin(version, 10);
         for (const QString& table : test::tableNames())
-            QCOMPARE(test::describeTable(raw, table),
-                     test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, columnsOf)));
+            QCOMPARE(
+                test::describeTable(raw, table),
+                test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, columnsOf)));
         // No upgrade step creates an index: a database keeps the ones it had.
         QCOMPARE(test::describeIndexes(raw), test::expectedIndexes(version));
 
@@ -157,9 +168,10 @@ private slots:
         {
             RawDatabase raw(databasePath(), false);
             for (int i = 0; i < 4; ++i) {
-                raw.exec("INSERT INTO playlists (id, name, type, created_at) "
-                         "VALUES (?, 'P', 'm3u', '2024-05-01T10:00:00.000')",
-                         {QStringLiteral("p%1").arg(i)});
+                raw.exec(
+                    "INSERT INTO playlists (id, name, type, created_at) "
+                    "VALUES (?, 'P', 'm3u', '2024-05-01T10:00:00.000')",
+                    {QStringLiteral("p%1").arg(i)});
                 if (!pinHashes.isEmpty())
                     raw.exec("UPDATE playlists SET pin_hash = ? WHERE id = ?",
                              {pinHashes[i], QStringLiteral("p%1").arg(i)});
@@ -179,7 +191,8 @@ private slots:
     void columnAddedByHandIsNotAddedAgain() {
         QDir().mkpath(QFileInfo(databasePath()).absolutePath());
         test::createLegacyDatabase(databasePath(), 9);
-        RawDatabase(databasePath(), false).exec("ALTER TABLE channels ADD COLUMN group_order INTEGER");
+        RawDatabase(databasePath(), false)
+            .exec("ALTER TABLE channels ADD COLUMN group_order INTEGER");
         openStore();
         RawDatabase raw(databasePath(), false);
         QCOMPARE(raw.userVersion(), 10);

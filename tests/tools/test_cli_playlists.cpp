@@ -22,11 +22,20 @@ struct CliRun {
     qint64 elapsedMs = 0;
 };
 
-const QStringList kPlaylistKeys{"id",         "name",           "type",
-                                "m3u_url",    "xtream_host",    "xtream_username",
-                                "xtream_password", "portal_url", "portal_mac",
-                                "created_at", "last_refreshed_at", "cloud_synced",
-                                "server_id",  "has_pin"};
+const QStringList kPlaylistKeys{"id",
+                                "name",
+                                "type",
+                                "m3u_url",
+                                "xtream_host",
+                                "xtream_username",
+                                "xtream_password",
+                                "portal_url",
+                                "portal_mac",
+                                "created_at",
+                                "last_refreshed_at",
+                                "cloud_synced",
+                                "server_id",
+                                "has_pin"};
 
 }  // namespace
 
@@ -44,7 +53,8 @@ class TestCliPlaylists : public QObject {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
-        for (auto it = env.cbegin(); it != env.cend(); ++it) environment.insert(it.key(), it.value());
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         QElapsedTimer timer;
         timer.start();
@@ -84,16 +94,19 @@ private slots:
         if (version > 0) {
             test::createLegacyDatabase(dbPath(), version);
             RawDatabase raw(dbPath(), false);
-            raw.exec("INSERT INTO playlists (id, name, type, m3u_url, created_at, cloud_synced) "
-                     "VALUES ('m', 'Films', 'm3u', 'http://h.example/a.m3u', "
-                     "'2025-01-01T10:00:00.000', 1)");
-            raw.exec("INSERT INTO playlists (id, name, type, xtream_host, xtream_username, "
-                     "xtream_password, created_at, last_refreshed_at) VALUES ('x', 'TV', "
-                     "'xtream', 'http://tv.example:8080', 'me', 'row-secret', "
-                     "'2025-01-03T10:00:00.000117', '2025-01-04T09:30:00.000')");
-            raw.exec("INSERT INTO playlists (id, name, type, xtream_host, xtream_password, "
-                     "created_at) VALUES ('e', 'Empty', 'xtream', 'http://e.example', '', "
-                     "'2025-01-02T10:00:00.000')");
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, m3u_url, created_at, cloud_synced) "
+                "VALUES ('m', 'Films', 'm3u', 'http://h.example/a.m3u', "
+                "'2025-01-01T10:00:00.000', 1)");
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, xtream_host, xtream_username, "
+                "xtream_password, created_at, last_refreshed_at) VALUES ('x', 'TV', "
+                "'xtream', 'http://tv.example:8080', 'me', 'row-secret', "
+                "'2025-01-03T10:00:00.000117', '2025-01-04T09:30:00.000')");
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, xtream_host, xtream_password, "
+                "created_at) VALUES ('e', 'Empty', 'xtream', 'http://e.example', '', "
+                "'2025-01-02T10:00:00.000')");
             if (version >= 7 && version <= 10)
                 raw.exec("UPDATE playlists SET pin_hash = 'abc' WHERE id = 'x'");
         } else {
@@ -109,8 +122,9 @@ private slots:
         QCOMPARE(raw.userVersion(), 10);
         const int columnsOf = version == 0 ? 10 : qMin(version, 10);
         for (const QString& table : test::tableNames())
-            QCOMPARE(test::describeTable(raw, table),
-                     test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, columnsOf)));
+            QCOMPARE(
+                test::describeTable(raw, table),
+                test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, columnsOf)));
         QCOMPARE(test::describeIndexes(raw), test::expectedIndexes(version == 0 ? 10 : version));
 
         if (version == 0) {
@@ -122,7 +136,8 @@ private slots:
         QStringList ids;
         for (const QByteArray& line : output) {
             QStringList keys;
-            for (const auto& m : keyPattern.globalMatch(QString::fromUtf8(line))) keys << m.captured(1);
+            for (const auto& m : keyPattern.globalMatch(QString::fromUtf8(line)))
+                keys << m.captured(1);
             QCOMPARE(keys, kPlaylistKeys);
             ids << QJsonDocument::fromJson(line).object().value("id").toString();
         }
@@ -171,8 +186,9 @@ private slots:
     void aBadRowFailsTheListing() {
         test::createLegacyDatabase(dbPath(), 10);
         RawDatabase(dbPath(), false)
-            .exec("INSERT INTO playlists (id, name, type, created_at) "
-                  "VALUES ('p', 'P', 'm3u', 'last tuesday')");
+            .exec(
+                "INSERT INTO playlists (id, name, type, created_at) "
+                "VALUES ('p', 'P', 'm3u', 'last tuesday')");
         const CliRun result = run();
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.out, QByteArray());
@@ -190,8 +206,9 @@ private slots:
         QFETCH(QString, busAddress);
         test::createLegacyDatabase(dbPath(), 10);
         RawDatabase(dbPath(), false)
-            .exec("INSERT INTO playlists (id, name, type, xtream_password, created_at) "
-                  "VALUES ('x', 'TV', 'xtream', 'row-secret', '2025-01-03T10:00:00.000')");
+            .exec(
+                "INSERT INTO playlists (id, name, type, xtream_password, created_at) "
+                "VALUES ('x', 'TV', 'xtream', 'row-secret', '2025-01-03T10:00:00.000')");
         const CliRun result = run({QStringLiteral("playlists")},
                                   {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress},
                                    {QStringLiteral("DISPLAY"), QString()}});

@@ -22,7 +22,8 @@ void printLine(const QByteArray& line) {
 void printError(const QString& line) {
     // One line per message, whatever the message holds.
     QString single = line;
-    single.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    single.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray utf8 = single.toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
 }

@@ -30,7 +30,9 @@ QHash<QString, QString> queryParameters(const QUrl& url) {
     return parameters;
 }
 
-int defaultPort(const QString& scheme) { return scheme == QLatin1String("https") ? 443 : 80; }
+int defaultPort(const QString& scheme) {
+    return scheme == QLatin1String("https") ? 443 : 80;
+}
 
 }  // namespace
 
@@ -52,9 +54,9 @@ std::optional<XtreamCredentials> tryExtractXtreamCredentials(const QString& link
     if (password == parameters.cend() || password->trimmed().isEmpty()) return std::nullopt;
 
     // An IPv6 address needs its brackets back to form an address again.
-    QString base = scheme + QStringLiteral("://") +
-                   (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']')
-                                                    : host);
+    QString base =
+        scheme + QStringLiteral("://") +
+        (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host);
     const int port = url.port(-1);
     if (port != -1 && port != defaultPort(scheme)) base += QLatin1Char(':') + QString::number(port);
     return XtreamCredentials{base, *username, *password};

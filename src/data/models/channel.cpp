@@ -30,8 +30,8 @@ namespace {
 QString requiredText(const QVariantMap& map, const char* key, const char* record = "Channel") {
     const QVariant v = map.value(QLatin1String(key));
     if (!v.isValid() || v.isNull())
-        throw Error(QStringLiteral("%1 row has no \"%2\"")
-                        .arg(QLatin1String(record), QLatin1String(key)));
+        throw Error(
+            QStringLiteral("%1 row has no \"%2\"").arg(QLatin1String(record), QLatin1String(key)));
     return v.toString();
 }
 

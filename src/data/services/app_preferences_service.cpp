@@ -99,7 +99,9 @@ void AppPreferencesService::write(const QString& key, const QVariant& value) {
 std::optional<QString> AppPreferencesService::themeChoiceId() const {
     return readText(*m_settings, kThemeChoice);
 }
-void AppPreferencesService::setThemeChoiceId(const QString& id) { write(kThemeChoice, id); }
+void AppPreferencesService::setThemeChoiceId(const QString& id) {
+    write(kThemeChoice, id);
+}
 
 HomeLayout AppPreferencesService::homeLayout() const {
     return readEnum<HomeLayout>(*m_settings, kHomeLayout);
@@ -132,15 +134,23 @@ void AppPreferencesService::setContentLayout(ContentLayout layout) {
 bool AppPreferencesService::useExternalPlayer() const {
     return readFlag(*m_settings, kUseExternalPlayer);
 }
-void AppPreferencesService::setUseExternalPlayer(bool value) { write(kUseExternalPlayer, value); }
+void AppPreferencesService::setUseExternalPlayer(bool value) {
+    write(kUseExternalPlayer, value);
+}
 
-bool AppPreferencesService::time24h() const { return readFlag(*m_settings, kTime24h); }
-void AppPreferencesService::setTime24h(bool value) { write(kTime24h, value); }
+bool AppPreferencesService::time24h() const {
+    return readFlag(*m_settings, kTime24h);
+}
+void AppPreferencesService::setTime24h(bool value) {
+    write(kTime24h, value);
+}
 
 bool AppPreferencesService::sharpVideoScaling() const {
     return readFlag(*m_settings, kSharpVideoScaling);
 }
-void AppPreferencesService::setSharpVideoScaling(bool value) { write(kSharpVideoScaling, value); }
+void AppPreferencesService::setSharpVideoScaling(bool value) {
+    write(kSharpVideoScaling, value);
+}
 
 // --- per section -------------------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #include "data/services/keychain_secure_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 #include "core/utils/error.h"
 

@@ -1,6 +1,8 @@
 #include "data/services/local_database_service.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "core/utils/app_identity.h"
 #include "data/services/database/database_schema.h"
@@ -25,7 +27,13 @@ QString LocalDatabaseService::resolveDbPath() {
 }
 
 void LocalDatabaseService::open() {
-    auto connection = SqliteConnection::open(resolveDbPath());
+    const QString path = resolveDbPath();
+    const bool existed = QFileInfo::exists(path);
+    auto connection = SqliteConnection::open(path);
+    // A playlist row keeps its Xtream password when the keyring could not take it, so a new
+    // database is readable by its owner only (SQLite gives its -wal and -shm files the same
+    // permissions).
+    if (!existed) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     prepareSchema(*connection, kSchemaVersion);
     connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
     connection->executeScript(QStringLiteral("PRAGMA cache_size=-20000"));
