@@ -1,0 +1,160 @@
+// stellacast-cli ingest <http-url|file> [--name NAME]
+// Stores a new M3U playlist and loads it as the player's playlist manager does: its rows are
+// deleted, the parsed entries are written in chunks of at least 2,000 (each chunk in its own
+// transaction), single-series groups are cleaned up, and the last-refresh time is set.
+// Progress goes to stderr (one live line on a terminal); the last line sums the run up.
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "cli_command.h"
+#include "cli_store.h"
+#include "core/utils/error.h"
+#include "data/services/playlist_parser_service.h"
+
+namespace stellacast::cli {
+namespace {
+
+constexpr const char* kUsage = "ingest <http-url|file> [--name NAME]";
+constexpr qsizetype kChunkEntries = 2000;
+
+// The running state of one ingest, shared with the batch callback.
+struct Ingest {
+    LocalDatabaseService* db = nullptr;
+    QString playlistId;
+    QList<ChannelItem> pending;
+    qsizetype received = 0;
+    qsizetype saved = 0;
+    qsizetype seriesRows = 0;
+    int nextStartIndex = 0;
+    // A chunk the store refused: the parse goes on, but the ingest must not end as a success
+    // with entries silently missing.
+    std::optional<QString> storeFailure;
+    bool terminal = isatty(fileno(stderr)) != 0;
+    qsizetype lastReported = 0;
+
+    void report(bool last = false) {
+        if (terminal) {
+            std::fprintf(stderr, "\rreceived %lld, saved %lld%s", qlonglong(received),
+                         qlonglong(saved), last ? "\n" : "");
+        } else if (last || received - lastReported >= 50000) {
+            std::fprintf(stderr, "received %lld, saved %lld\n", qlonglong(received),
+                         qlonglong(saved));
+        } else {
+            return;
+        }
+        lastReported = received;
+        std::fflush(stderr);
+    }
+};
+
+QCoro::Task<void> savePending(std::shared_ptr<Ingest> ingest) {
+    if (ingest->pending.isEmpty() || ingest->storeFailure) co_return;
+    QList<ChannelItem> chunk = std::exchange(ingest->pending, {});
+    const int start = ingest->nextStartIndex;
+    const qsizetype size = chunk.size();
+    try {
+        auto write = ingest->db->insertChannelsChunk(std::move(chunk), start);
+        co_await write;
+    } catch (const Error& error) {
+        ingest->storeFailure = error.message();
+        co_return;
+    }
+    ingest->nextStartIndex += int(size);
+    ingest->saved += size;
+}
+
+QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> batch) {
+    for (const ChannelItem& item : batch)
+        if (item.category == ContentCategory::series && item.streamUrl.isEmpty())
+            ++ingest->seriesRows;
+    ingest->received += batch.size();
+    ingest->pending.append(std::move(batch));
+    if (ingest->pending.size() >= kChunkEntries) {
+        auto save = savePending(ingest);
+        co_await save;
+    }
+    ingest->report();
+}
+
+bool isHttpAddress(const QString& source) {
+    return source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QCoro::Task<int> ingestCommand(QStringList args) {
+    const std::optional<QString> givenName = takeOptional(args, QStringLiteral("--name"));
+    expectPositional(args, 1, kUsage);
+    const QString source = args.first();
+    const bool http = isHttpAddress(source);
+    if (!http && !QFileInfo(source).isFile())
+        throw Error(QStringLiteral("No such playlist file: %1").arg(source));
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto store = openStore();
+    LocalDatabaseService& db = store->db();
+
+    Playlist playlist;
+    playlist.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    playlist.name = givenName && !givenName->trimmed().isEmpty() ? *givenName : randomPlaylistName();
+    playlist.type = PlaylistType::m3u;
+    // A file is stored by its file address, so the player can load it again later.
+    playlist.m3uUrl =
+        http ? source : QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString();
+    playlist.createdAt = Timestamp::now();
+    auto add = db.upsertPlaylist(playlist);
+    co_await add;
+    auto clear = db.replaceChannelsForPlaylist(playlist.id, {});
+    co_await clear;
+
+    auto ingest = std::make_shared<Ingest>();
+    ingest->db = &db;
+    ingest->playlistId = playlist.id;
+    PlaylistParserService::BatchCallback callback = [ingest](QList<ChannelItem> batch) {
+        return onBatch(ingest, std::move(batch));
+    };
+    PlaylistParserService parser;
+    try {
+        if (http) {
+            auto parse =
+                parser.fetchAndParse(playlist, callback, PlaylistParserService::Collect::none);
+            co_await parse;
+        } else {
+            auto parse = parser.parseLocalFile(
+                source, playlist.id, PlaylistParserService::m3uCachePath(playlist.id), callback,
+                PlaylistParserService::Collect::none);
+            co_await parse;
+        }
+        auto rest = savePending(ingest);
+        co_await rest;
+        if (ingest->storeFailure) throw Error(*ingest->storeFailure);
+    } catch (const Error&) {
+        if (ingest->terminal && ingest->received > 0) std::fputc('\n', stderr);
+        throw;
+    }
+    auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
+    co_await cleanup;
+    auto loaded = db.upsertPlaylist(playlist.copyWith({.lastRefreshedAt = Timestamp::now()}));
+    co_await loaded;
+    ingest->report(true);
+
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const qsizetype entries = ingest->received - ingest->seriesRows;
+    std::fprintf(stderr,
+                 "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s\n",
+                 qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows), seconds,
+                 seconds > 0 ? double(entries) / seconds : 0.0);
+    co_return 0;
+}
+
+CliCommandRegistration registration{{"ingest", kUsage, ingestCommand}};
+
+}  // namespace
+}  // namespace stellacast::cli
