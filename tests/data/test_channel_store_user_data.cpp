@@ -107,6 +107,8 @@ private slots:
 
         insertHistory("m3", "2025-01-01T10:00:00.000", QVariant(), QVariant());
         QCOMPARE(QCoro::waitFor(m_db.getResumePosition("m3")), std::nullopt);
+        QCoro::waitFor(m_db.touchWatchedAt("m3"));  // an unknown position stays unknown
+        QCOMPARE(QCoro::waitFor(m_db.getResumePosition("m3")), std::nullopt);
     }
 
     void recentlyWatchedNewestTwenty() {

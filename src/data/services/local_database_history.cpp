@@ -33,9 +33,11 @@ QCoro::Task<void> LocalDatabaseService::touchWatchedAt(QString id) {
     const QString now = formatTimestamp(Timestamp::now());
     // Read and rewrite run as one job, so no other write to the row slips in between.
     auto job = [id, now](SqliteConnection& db) {
+        // The resume data is copied as stored (a NULL position stays unknown); a first opening
+        // starts from zero.
         const auto old = historyRow(db, id);
-        const qint64 resume = old ? old->value(QStringLiteral("resume_ms")).toLongLong() : 0;
-        const qint64 duration = old ? old->value(QStringLiteral("duration_ms")).toLongLong() : 0;
+        const QVariant resume = old ? old->value(QStringLiteral("resume_ms")) : QVariant(0);
+        const QVariant duration = old ? old->value(QStringLiteral("duration_ms")) : QVariant(0);
         db.execute(insertHistory(), {id, now, resume, duration});
     };
     co_await run(std::move(job));
