@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         check(line == toJsonLine(item.toJson()) + '\n', "JSON line differs from the map form");
         check(item.category != ContentCategory::episode, "episode category stored");
         if (item.category != ContentCategory::series) {
-            const ChannelInfo again = classify(item.groupName ? std::optional<QStringView>(*item.groupName)
-                                                              : std::nullopt,
-                                               item.streamUrl, item.name);
+            const ChannelInfo again = classify(
+                item.groupName ? std::optional<QStringView>(*item.groupName) : std::nullopt,
+                item.streamUrl, item.name);
             check(again.category == item.category, "classification is not repeatable");
         }
     }

@@ -36,19 +36,20 @@ QRegularExpression re(const QString& pattern) {
 const QRegularExpression reSE = re("[Ss]([0-9]{1,2})" + S + "*[Ee]([0-9]{1,3})");
 const QRegularExpression reSEx =
     re("(?<![0-9.])([0-9]{1,2})" + S + "*[xX]" + S + "*([0-9]{1,3})(?![0-9])");
-const QRegularExpression reSeason = re("(?:" + caseless("season") + "|" + caseless("saison") +
-                                       "|" + caseless("temporada") + ")" + S + "*([0-9]{1,2})");
-const QRegularExpression reEpisode = re("(?:" + caseless("episode") + "|" +
-                                        caseless("episodio") + "|" + caseless("ep") + "\\.?)" +
-                                        S + "*([0-9]{1,3})");
+const QRegularExpression reSeason = re("(?:" + caseless("season") + "|" + caseless("saison") + "|" +
+                                       caseless("temporada") + ")" + S + "*([0-9]{1,2})");
+const QRegularExpression reEpisode = re("(?:" + caseless("episode") + "|" + caseless("episodio") +
+                                        "|" + caseless("ep") + "\\.?)" + S + "*([0-9]{1,3})");
 const QRegularExpression reNonStop =
-    re("24" + S + "*/?" + S + "*7|24-7|(?<!" + W + ")" + caseless("non") + "(?:" + S +
-       "|-)?" + caseless("stop") + "(?!" + W + ")|(?<!" + W + ")" + caseless("loop") + "(?!" +
-       W + ")|(?<!" + W + ")" + caseless("repeat") + "(?!" + W + ")");
+    re("24" + S + "*/?" + S + "*7|24-7|(?<!" + W + ")" + caseless("non") + "(?:" + S + "|-)?" +
+       caseless("stop") + "(?!" + W + ")|(?<!" + W + ")" + caseless("loop") + "(?!" + W + ")|(?<!" +
+       W + ")" + caseless("repeat") + "(?!" + W + ")");
 const QRegularExpression reTail = re("(?:" + S + "|[\\-\\x{2013}_|])+\\z");
 const QRegularExpression reTrim = re("^" + S + "+|" + S + "+\\z");
 
-QString trim(QString s) { return s.remove(reTrim); }
+QString trim(QString s) {
+    return s.remove(reTrim);
+}
 
 QString fold(QString s) {
     const QString from = QStringLiteral("àáâãäåèéêëìíîïòóôõöùúûüýÿñç");
@@ -120,19 +121,37 @@ QString describe(const ChannelInfo& info) {
 // Pieces that sit on the edges of the rules: markers, look-alikes, every kind of white space,
 // letters that only look like ASCII, tail characters, digits next to dots.
 const QStringList kNamePieces = {
-    "S", "s", "E", "e", "x", "X", "0", "1", "2", "4", "7", "9", "01", "12", "123", "1920x1080",
-    " ", " ", "\u00A0", "\u2003", "\uFEFF", "\u0085", "\u2028", "\t", ".", "-", "\u2013", "_",
-    "|", "/", "season", "SAISON", "Temporada", "ep", "Ep.", "EP", "episode", "Episodio",
-    "episodes", "ſ", "\u212A", "İ", "non", "NON", "stop", "Stop", "loop", "repeat", "24", "24/7",
-    "24-7", "Show", "The", "é", "À", "ç", "😀", "a", "Z"};
+    "S",         "s",    "E",      "e",      "x",       "X",        "0",        "1",
+    "2",         "4",    "7",      "9",      "01",      "12",       "123",      "1920x1080",
+    " ",         " ",    "\u00A0", "\u2003", "\uFEFF",  "\u0085",   "\u2028",   "\t",
+    ".",         "-",    "\u2013", "_",      "|",       "/",        "season",   "SAISON",
+    "Temporada", "ep",   "Ep.",    "EP",     "episode", "Episodio", "episodes", "ſ",
+    "\u212A",    "İ",    "non",    "NON",    "stop",    "Stop",     "loop",     "repeat",
+    "24",        "24/7", "24-7",   "Show",   "The",     "é",        "À",        "ç",
+    "😀",         "a",    "Z"};
 const QStringList kGroupPieces = {
-    "", "Movie", "MOVIES", "vod", "Film", "Séries", "SERIE", "Show", "dizi", "TEMPORADA", "24/7",
-    "24 / 7", "Non-Stop", "nonstop", "Loop", "loops", "Repeat", "News", "Sport", "İ", "É", "ÿ",
-    "\u212A", "|", " ", "-", "x"};
-const QStringList kUrlPieces = {
-    "http://h.example/", "live/", "LIVE/", "movie/", "Movie/", "series/", "SERIES/", "x/", "a.ts",
-    "b.M3U8", "c.mkv", "d.MP4", "e.avi", "f.mov", ".m\u212Av", "g", "?q=1", "livestream/",
-    "İ"};
+    "",          "Movie", "MOVIES", "vod",      "Film",    "Séries", "SERIE", "Show",   "dizi",
+    "TEMPORADA", "24/7",  "24 / 7", "Non-Stop", "nonstop", "Loop",   "loops", "Repeat", "News",
+    "Sport",     "İ",     "É",      "ÿ",        "\u212A",  "|",      " ",     "-",      "x"};
+const QStringList kUrlPieces = {"http://h.example/",
+                                "live/",
+                                "LIVE/",
+                                "movie/",
+                                "Movie/",
+                                "series/",
+                                "SERIES/",
+                                "x/",
+                                "a.ts",
+                                "b.M3U8",
+                                "c.mkv",
+                                "d.MP4",
+                                "e.avi",
+                                "f.mov",
+                                ".m\u212Av",
+                                "g",
+                                "?q=1",
+                                "livestream/",
+                                "İ"};
 
 QString randomText(QRandomGenerator& random, const QStringList& pieces, int maxPieces) {
     QString out;
@@ -158,53 +177,63 @@ private slots:
             return ChannelInfo{ContentCategory::series, title, s, e};
         };
         const QString plain = "http://h/stream";
-        QTest::newRow("live path beats a marker")
-            << "" << false << "http://h/live/u/p/1.ts" << "Show S01E05" << live;
-        QTest::newRow("live path in capitals") << "" << false << "http://h/LIVE/1.mkv" << "A" << live;
-        QTest::newRow("movie path") << "Series" << true << "http://h/movie/1" << "A" << movie;
-        QTest::newRow("live path beats movie path")
-            << "" << false << "http://h/movie/live/1" << "A" << live;
-        QTest::newRow("series path without marker")
-            << "" << false << "http://h/series/1.mkv" << "Dark Road" << series("Dark Road", 1, 1);
+        QTest::newRow("live path beats a marker") << "" << false << "http://h/live/u/p/1.ts"
+                                                  << "Show S01E05" << live;
+        QTest::newRow("live path in capitals") << "" << false << "http://h/LIVE/1.mkv"
+                                               << "A" << live;
+        QTest::newRow("movie path") << "Series" << true << "http://h/movie/1"
+                                    << "A" << movie;
+        QTest::newRow("live path beats movie path") << "" << false << "http://h/movie/live/1"
+                                                    << "A" << live;
+        QTest::newRow("series path without marker") << "" << false << "http://h/series/1.mkv"
+                                                    << "Dark Road" << series("Dark Road", 1, 1);
         QTest::newRow("SxxEyy with tail trimmed")
             << "" << false << plain << "Dark Road -–_| S01E05" << series("Dark Road", 1, 5);
         QTest::newRow("marker at the start keeps the whole name")
             << "" << false << plain << "S01E05 Dark Road" << series("S01E05 Dark Road", 1, 5);
-        QTest::newRow("marker inside a word") << "" << false << plain << "Bus2e3" << series("Bu", 2, 3);
+        QTest::newRow("marker inside a word")
+            << "" << false << plain << "Bus2e3" << series("Bu", 2, 3);
         QTest::newRow("white space between season and episode")
             << "" << false << plain << "A s1 \u00A0e22" << series("A", 1, 22);
         QTest::newRow("three season digits are no SxE marker")
             << "" << false << plain << "A S123E4" << live;
-        QTest::newRow("episode keeps three digits") << "" << false << plain << "A S01E0005"
-                                                    << series("A", 1, 0);
-        QTest::newRow("NxM marker") << "" << false << plain << "Dark Road 2x07" << series("Dark Road", 2, 7);
-        QTest::newRow("picture size is no marker")
-            << "" << false << "http://h/a.mkv" << "Film 1920x1080" << movie;
+        QTest::newRow("episode keeps three digits")
+            << "" << false << plain << "A S01E0005" << series("A", 1, 0);
+        QTest::newRow("NxM marker")
+            << "" << false << plain << "Dark Road 2x07" << series("Dark Road", 2, 7);
+        QTest::newRow("picture size is no marker") << "" << false << "http://h/a.mkv"
+                                                   << "Film 1920x1080" << movie;
         QTest::newRow("NxM after a dot is no marker") << "" << false << plain << "v.2x07" << live;
         QTest::newRow("season word without episode")
             << "" << false << plain << "Casa Temporada 3" << series("Casa", 3, 1);
         QTest::newRow("episode word only keeps the whole name")
             << "" << false << plain << "Ep. 12" << series("Ep. 12", 1, 12);
-        QTest::newRow("ep inside a word counts") << "" << false << plain << "Step 2" << series("St", 1, 2);
+        QTest::newRow("ep inside a word counts")
+            << "" << false << plain << "Step 2" << series("St", 1, 2);
         QTest::newRow("season word decides the cut")
             << "" << false << plain << "Show Ep 3 Season 2" << series("Show Ep 3", 2, 3);
         QTest::newRow("long s is no season letter") << "" << false << plain << "ſ01E05" << live;
         QTest::newRow("NEL is no white space") << "" << false << plain << "S01\u0085E05" << live;
         QTest::newRow("non-stop beats movie") << "24/7 Movies" << true << plain << "A" << live;
         QTest::newRow("films") << "Films" << true << plain << "A" << movie;
-        QTest::newRow("accented series group") << "Séries" << true << plain << "A" << series("A", 1, 1);
+        QTest::newRow("accented series group")
+            << "Séries" << true << plain << "A" << series("A", 1, 1);
         QTest::newRow("movie beats series") << "Movie Series" << true << plain << "A" << movie;
-        QTest::newRow("dotted capital I is no movie")
-            << "MOV\u0130E" << true << "http://h/a.ts" << "A" << live;
+        QTest::newRow("dotted capital I is no movie") << "MOV\u0130E" << true << "http://h/a.ts"
+                                                      << "A" << live;
         QTest::newRow("non-stop name beats the group")
             << "Movies" << true << plain << "Friends Non Stop" << live;
         QTest::newRow("loops is no loop") << "Loops VOD" << true << plain << "A" << movie;
-        QTest::newRow("group beats extension") << "VOD" << true << "http://h/a.ts" << "A" << movie;
-        QTest::newRow("mkv") << "" << false << "http://h/a.MKV" << "A" << movie;
-        QTest::newRow("kelvin sign lower-cases to k")
-            << "" << false << "http://h/a.M\u212AV" << "A" << movie;
-        QTest::newRow("m3u8") << "" << false << "http://h/a.m3u8" << "A" << live;
-        QTest::newRow("unknown extension") << "" << false << "http://h/a.flv" << "A" << live;
+        QTest::newRow("group beats extension") << "VOD" << true << "http://h/a.ts"
+                                               << "A" << movie;
+        QTest::newRow("mkv") << "" << false << "http://h/a.MKV"
+                             << "A" << movie;
+        QTest::newRow("kelvin sign lower-cases to k") << "" << false << "http://h/a.M\u212AV"
+                                                      << "A" << movie;
+        QTest::newRow("m3u8") << "" << false << "http://h/a.m3u8"
+                              << "A" << live;
+        QTest::newRow("unknown extension") << "" << false << "http://h/a.flv"
+                                           << "A" << live;
     }
 
     void rules() {

@@ -48,13 +48,15 @@ QByteArray trickyPlaylist() {
                         "\rhttp://h/series/" + n + ".mkv\r";
                 break;
             case 2:
-                body += "#EXTINF:-1,\xFF Film\\" + n + "\n#EXTGRP: VOD \nhttp://h/x/" + n + ".mp4\n";
+                body +=
+                    "#EXTINF:-1,\xFF Film\\" + n + "\n#EXTGRP: VOD \nhttp://h/x/" + n + ".mp4\n";
                 break;
             case 3:
                 body += "http://h/a%20b/" + n + ".m3u8?x=1\n";
                 break;
             default:
-                body += "#EXTINF:-1 group-title=\"24/7\",Loop " + n + "\nudp://@239.1.1.1:" + n + "\n";
+                body +=
+                    "#EXTINF:-1 group-title=\"24/7\",Loop " + n + "\nudp://@239.1.1.1:" + n + "\n";
         }
     }
     return body;
@@ -106,7 +108,8 @@ private slots:
         PlaylistParserService service;
         QList<ChannelItem> fromFile, fromHttp;
         QString error;
-        QCoro::waitFor(capture(service.parseLocalFile(path, "cli", QString(), {}), &fromFile, &error));
+        QCoro::waitFor(
+            capture(service.parseLocalFile(path, "cli", QString(), {}), &fromFile, &error));
         QCOMPARE(error, QString());
         QVERIFY(fromFile.size() > 1000);
 
@@ -127,7 +130,8 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("http status") << "/missing.m3u" << QByteArray(R"({"error": "HTTP 404"})");
-        QTest::newRow("not a playlist") << "/html" << QByteArray(R"({"error": "Not a valid M3U playlist."})");
+        QTest::newRow("not a playlist")
+            << "/html" << QByteArray(R"({"error": "Not a valid M3U playlist."})");
     }
     void parseFailurePrintsTheMessage() {
         QFETCH(QString, source);
@@ -170,9 +174,10 @@ private slots:
         QCOMPARE(QCoro::waitFor(db.countChannels(std::nullopt, id)), 4501);
         QCOMPARE(QCoro::waitFor(db.countChannels(std::nullopt, QStringLiteral("other"))), 1);
         const auto order = QCoro::waitFor(db.run([id](SqliteConnection& c) {
-            return c.select("SELECT MIN(sort_order) AS lo, MAX(sort_order) AS hi, "
-                            "COUNT(DISTINCT sort_order) AS n FROM channels WHERE playlist_id = ?",
-                            {id});
+            return c.select(
+                "SELECT MIN(sort_order) AS lo, MAX(sort_order) AS hi, "
+                "COUNT(DISTINCT sort_order) AS n FROM channels WHERE playlist_id = ?",
+                {id});
         }));
         QCOMPARE(order.value(0).value("lo").toInt(), 0);
         QCOMPARE(order.value(0).value("hi").toInt(), 4500);

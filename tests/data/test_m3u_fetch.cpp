@@ -20,15 +20,17 @@ Q_DECLARE_METATYPE(FixtureResponse)
 
 namespace {
 
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).count()) - 2; }
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).count()) - 2;
+}
 
 QByteArray livePlaylist(int entries, const QByteArray& eol = "\n") {
     QByteArray body = "#EXTM3U" + eol;
     for (int i = 0; i < entries; ++i) {
         const QByteArray n = QByteArray::number(i);
         body += "#EXTINF:-1 tvg-logo=\"http://img/" + n + ".png\" group-title=\"G" +
-                QByteArray::number(i % 7) + "\",Channel " + n + eol + "http://h/live/" + n +
-                ".ts" + eol;
+                QByteArray::number(i % 7) + "\",Channel " + n + eol + "http://h/live/" + n + ".ts" +
+                eol;
     }
     return body;
 }
@@ -128,7 +130,8 @@ private slots:
     void sameRecordsWhateverTheTransfer_data() {
         QTest::addColumn<FixtureResponse>("response");
         const QByteArray crlf = livePlaylist(1200, "\r\n");
-        QTest::newRow("CRLF in 1-byte pieces") << FixtureResponse{200, crlf, {}, {}, false, {}, {}, {}, {}, 1};
+        QTest::newRow("CRLF in 1-byte pieces")
+            << FixtureResponse{200, crlf, {}, {}, false, {}, {}, {}, {}, 1};
         QTest::newRow("CR in 7-byte pieces")
             << FixtureResponse{200, livePlaylist(1200, "\r"), {}, {}, false, {}, {}, {}, {}, 7};
         QTest::newRow("gzip") << FixtureResponse{200, crlf, {}, {}, true};
@@ -148,7 +151,8 @@ private slots:
         // The cache holds the body as decoded from the transfer, line endings untouched.
         QFile cache(PlaylistParserService::m3uCachePath("pl"));
         QVERIFY(cache.open(QIODevice::ReadOnly));
-        QCOMPARE(cache.readAll(), response.redirectTo.isEmpty() ? response.body : livePlaylist(1200));
+        QCOMPARE(cache.readAll(),
+                 response.redirectTo.isEmpty() ? response.body : livePlaylist(1200));
         verifyNoWorkerLeft();
     }
 
@@ -170,8 +174,7 @@ private slots:
         QTest::newRow("corrupt gzip")
             << FixtureResponse{200, QByteArray(4000, 'x'), {}, {}, false, "gzip"} << "~";
         QTest::newRow("connection closed mid-line")
-            << FixtureResponse{200, body, {}, {}, false, {}, {}, qint64(body.size() / 2)}
-            << "~";
+            << FixtureResponse{200, body, {}, {}, false, {}, {}, qint64(body.size() / 2)} << "~";
     }
     void badInput() {
         QFETCH(FixtureResponse, response);
@@ -230,7 +233,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/stall").toString()));
-        QCOMPARE(outcome.error, QStringLiteral("Timed out — the playlist source stopped responding."));
+        QCOMPARE(outcome.error,
+                 QStringLiteral("Timed out — the playlist source stopped responding."));
         QVERIFY(!outcome.batches.isEmpty());  // what arrived before the stall was handed over
         QVERIFY(clock.elapsed() < 5000);
         verifyNoWorkerLeft();
@@ -243,7 +247,8 @@ private slots:
         settings.receiveTimeout = std::chrono::milliseconds(200);
         service.setHttpSettings(settings);
         const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/stall2").toString()));
-        QCOMPARE(outcome.error, QStringLiteral("The playlist source sent nothing for 0.2 seconds."));
+        QCOMPARE(outcome.error,
+                 QStringLiteral("The playlist source sent nothing for 0.2 seconds."));
         verifyNoWorkerLeft();
     }
 
@@ -279,9 +284,12 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("message");
-        QTest::newRow("portal") << int(PlaylistType::portal) << "http://h/a" << "Portal not supported.";
-        QTest::newRow("no address") << int(PlaylistType::m3u) << "" << "M3U URL is empty";
-        QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t" << "M3U URL is empty";
+        QTest::newRow("portal") << int(PlaylistType::portal) << "http://h/a"
+                                << "Portal not supported.";
+        QTest::newRow("no address") << int(PlaylistType::m3u) << ""
+                                    << "M3U URL is empty";
+        QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t"
+                                       << "M3U URL is empty";
     }
     void playlistsThatAreNotDownloaded() {
         QFETCH(int, type);
@@ -309,7 +317,8 @@ private slots:
     // A caller that drops its task does not stop the parse (QCoro tasks run on), but the parse
     // still ends by itself and takes its worker with it.
     void droppedParseStillEndsItsWorker() {
-        m_server.setResponse("/big", {200, livePlaylist(20000), {}, {}, false, {}, {}, {}, {}, 4096});
+        m_server.setResponse("/big",
+                             {200, livePlaylist(20000), {}, {}, false, {}, {}, {}, {}, 4096});
         PlaylistParserService service;
         auto batches = std::make_shared<int>(0);
         PlaylistParserService::BatchCallback callback = [batches](QList<ChannelItem>) {
@@ -317,7 +326,8 @@ private slots:
             return []() -> QCoro::Task<void> { co_return; }();
         };
         {
-            auto task = service.fetchAndParse(m3uPlaylist(m_server.url("/big").toString()), callback);
+            auto task =
+                service.fetchAndParse(m3uPlaylist(m_server.url("/big").toString()), callback);
             QTRY_VERIFY(*batches > 0);
             QVERIFY(M3uWorker::liveCount() > 0);
         }
@@ -349,7 +359,8 @@ private slots:
         session.start();
         QCoro::waitFor(consume());
         QCOMPARE(batches, 120);
-        QVERIFY2(deepest <= M3uParseSession::kQueueCapacity + 14, qPrintable(QString::number(deepest)));
+        QVERIFY2(deepest <= M3uParseSession::kQueueCapacity + 14,
+                 qPrintable(QString::number(deepest)));
         session.shutdown();
         verifyNoWorkerLeft();
     }

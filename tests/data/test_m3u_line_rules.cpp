@@ -23,8 +23,12 @@ QString optionalText(const std::optional<QStringView>& value) {
 
 // One record as "id|name|group|logo|category|series title".
 QString describe(const ChannelItem& item) {
-    return QStringList{item.id, item.name, optionalText(item.groupName), optionalText(item.logoUrl),
-                       enumName(item.category), optionalText(item.seriesTitle)}
+    return QStringList{item.id,
+                       item.name,
+                       optionalText(item.groupName),
+                       optionalText(item.logoUrl),
+                       enumName(item.category),
+                       optionalText(item.seriesTitle)}
         .join(u'|');
 }
 
@@ -88,19 +92,32 @@ private slots:
     void nameFromUrl_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("last segment without extension") << "http://h/live/a/stream.ts" << "stream";
-        QTest::newRow("query and fragment ignored") << "http://h/a/123.m3u8?t=1#x" << "123";
-        QTest::newRow("percent-decoded") << "http://h/My%20Chan%C3%A9l.ts" << "My Chanél";
-        QTest::newRow("only the last extension") << "http://h/a.b.ts" << "a.b";
-        QTest::newRow("extension needs word characters") << "http://h/a.t-s" << "a.t-s";
-        QTest::newRow("no path gives the host") << "http://Example.COM:8080" << "example";
-        QTest::newRow("root path gives the host") << "http://tv.example/" << "tv";
-        QTest::newRow("trailing slash gives an empty segment") << "http://h/a/" << "";
-        QTest::newRow("multicast with user part") << "udp://@239.0.0.1:1234" << "239.0.0";
-        QTest::newRow("ipv6 host") << "http://[::1]:80" << "::1";
-        QTest::newRow("bad port") << "http://h:8o/a.ts" << "Channel";
-        QTest::newRow("unclosed ipv6") << "http://[::1/a.ts" << "Channel";
-        QTest::newRow("bare percent kept") << "http://h/100%.ts" << "100%";
+        QTest::newRow("last segment without extension") << "http://h/live/a/stream.ts"
+                                                        << "stream";
+        QTest::newRow("query and fragment ignored") << "http://h/a/123.m3u8?t=1#x"
+                                                    << "123";
+        QTest::newRow("percent-decoded") << "http://h/My%20Chan%C3%A9l.ts"
+                                         << "My Chanél";
+        QTest::newRow("only the last extension") << "http://h/a.b.ts"
+                                                 << "a.b";
+        QTest::newRow("extension needs word characters") << "http://h/a.t-s"
+                                                         << "a.t-s";
+        QTest::newRow("no path gives the host") << "http://Example.COM:8080"
+                                                << "example";
+        QTest::newRow("root path gives the host") << "http://tv.example/"
+                                                  << "tv";
+        QTest::newRow("trailing slash gives an empty segment") << "http://h/a/"
+                                                               << "";
+        QTest::newRow("multicast with user part") << "udp://@239.0.0.1:1234"
+                                                  << "239.0.0";
+        QTest::newRow("ipv6 host") << "http://[::1]:80"
+                                   << "::1";
+        QTest::newRow("bad port") << "http://h:8o/a.ts"
+                                  << "Channel";
+        QTest::newRow("unclosed ipv6") << "http://[::1/a.ts"
+                                       << "Channel";
+        QTest::newRow("bare percent kept") << "http://h/100%.ts"
+                                           << "100%";
     }
     void nameFromUrl() {
         QFETCH(QString, url);
@@ -111,10 +128,14 @@ private slots:
     void extinfoName_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("after the last comma, trimmed") << "#EXTINF:-1 a=\"x,y\", News \u00A0" << "News";
-        QTest::newRow("comma last") << "#EXTINF:-1," << "<none>";
-        QTest::newRow("only blanks") << "#EXTINF:-1,\u3000 " << "<none>";
-        QTest::newRow("no comma") << "#EXTINF:-1 tvg-id=\"a\"" << "<none>";
+        QTest::newRow("after the last comma, trimmed") << "#EXTINF:-1 a=\"x,y\", News \u00A0"
+                                                       << "News";
+        QTest::newRow("comma last") << "#EXTINF:-1,"
+                                    << "<none>";
+        QTest::newRow("only blanks") << "#EXTINF:-1,\u3000 "
+                                     << "<none>";
+        QTest::newRow("no comma") << "#EXTINF:-1 tvg-id=\"a\""
+                                  << "<none>";
     }
     void extinfoName() {
         QFETCH(QString, line);
@@ -128,25 +149,50 @@ private slots:
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("group");
         QTest::newRow("single-quoted name, double-quoted group")
-            << "#EXTINF:-1 tvg-name='News 24' group-title=\"World\",Other" << "News 24" << "<none>"
+            << "#EXTINF:-1 tvg-name='News 24' group-title=\"World\",Other"
+            << "News 24"
+            << "<none>"
             << "World";
         QTest::newRow("double quotes win wherever they are")
-            << "#EXTINF:-1 tvg-logo='a' tvg-logo=\"b\"" << "<none>" << "b" << "<none>";
+            << "#EXTINF:-1 tvg-logo='a' tvg-logo=\"b\""
+            << "<none>"
+            << "b"
+            << "<none>";
         QTest::newRow("attribute names in capitals")
-            << "#EXTINF:-1 TVG-NAME=\"A\" Tvg-Logo=\"L\" GROUP-TITLE=\"G\"" << "A" << "L" << "G";
+            << "#EXTINF:-1 TVG-NAME=\"A\" Tvg-Logo=\"L\" GROUP-TITLE=\"G\""
+            << "A"
+            << "L"
+            << "G";
         QTest::newRow("group-title beats an earlier tvg-group")
-            << "#EXTINF:-1 tvg-group=\"T\" group-title=\"G\"" << "<none>" << "<none>" << "G";
+            << "#EXTINF:-1 tvg-group=\"T\" group-title=\"G\""
+            << "<none>"
+            << "<none>"
+            << "G";
         QTest::newRow("blank group-title gives none, not tvg-group")
-            << "#EXTINF:-1 group-title=\" \" tvg-group=\"T\"" << "<none>" << "<none>" << "<none>";
-        QTest::newRow("group trimmed") << "#EXTINF:-1 group-title=\" G \u00A0\"" << "<none>"
-                                       << "<none>" << "G";
-        QTest::newRow("empty name kept") << "#EXTINF:-1 tvg-name=\"\",T" << "" << "<none>" << "<none>";
-        QTest::newRow("unclosed value") << "#EXTINF:-1 tvg-name=\"abc" << "<none>" << "<none>"
+            << "#EXTINF:-1 group-title=\" \" tvg-group=\"T\""
+            << "<none>"
+            << "<none>"
+            << "<none>";
+        QTest::newRow("group trimmed") << "#EXTINF:-1 group-title=\" G \u00A0\""
+                                       << "<none>"
+                                       << "<none>"
+                                       << "G";
+        QTest::newRow("empty name kept") << "#EXTINF:-1 tvg-name=\"\",T"
+                                         << ""
+                                         << "<none>"
+                                         << "<none>";
+        QTest::newRow("unclosed value") << "#EXTINF:-1 tvg-name=\"abc"
+                                        << "<none>"
+                                        << "<none>"
                                         << "<none>";
-        QTest::newRow("inside a longer name") << "#EXTINF:-1 xtvg-name=\"A\"" << "A" << "<none>"
+        QTest::newRow("inside a longer name") << "#EXTINF:-1 xtvg-name=\"A\""
+                                              << "A"
+                                              << "<none>"
                                               << "<none>";
-        QTest::newRow("space before the quote") << "#EXTINF:-1 tvg-name= \"A\"" << "<none>"
-                                                << "<none>" << "<none>";
+        QTest::newRow("space before the quote") << "#EXTINF:-1 tvg-name= \"A\""
+                                                << "<none>"
+                                                << "<none>"
+                                                << "<none>";
     }
     void attributes() {
         QFETCH(QString, line);
@@ -165,7 +211,8 @@ private slots:
         const auto pattern = [](const char* name, QChar quote) {
             QString caseless;
             for (const QChar c : QString::fromLatin1(name))
-                caseless += c.isLetter() ? QStringLiteral("[%1%2]").arg(c, c.toUpper()) : QString(c);
+                caseless +=
+                    c.isLetter() ? QStringLiteral("[%1%2]").arg(c, c.toUpper()) : QString(c);
             return QRegularExpression(caseless + quote + "([^" + quote + "]*)" + quote);
         };
         const QRegularExpression patterns[2][2] = {
@@ -178,12 +225,15 @@ private slots:
             }
             return std::nullopt;
         };
-        const QStringList pieces = {"tvg-name=", "TVG-name=", "tvg-logo=", "group-title=",
-                                    "tvg-group=", "\"", "'", "a", " ", ",", "=", "ſ", "x"};
+        const QStringList pieces = {"tvg-name=",  "TVG-name=", "tvg-logo=", "group-title=",
+                                    "tvg-group=", "\"",        "'",         "a",
+                                    " ",          ",",         "=",         "ſ",
+                                    "x"};
         QRandomGenerator random(99);
         for (int i = 0; i < 20000; ++i) {
             QString line = QStringLiteral("#EXTINF:-1 ");
-            for (int n = random.bounded(12); n > 0; --n) line += pieces[random.bounded(int(pieces.size()))];
+            for (int n = random.bounded(12); n > 0; --n)
+                line += pieces[random.bounded(int(pieces.size()))];
             const auto read = m3u::readExtinfAttributes(line);
             QCOMPARE(optionalText(read.name), optionalText(first(line, 0)));
             QCOMPARE(optionalText(read.logo), optionalText(first(line, 1)));
@@ -193,12 +243,18 @@ private slots:
     void extgrp_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "#EXTGRP:Sports" << "Sports";
-        QTest::newRow("blanks around") << "#EXTGRP: \u2003Sports  " << "Sports";
-        QTest::newRow("empty capture") << "#EXTGRP:   " << "";
-        QTest::newRow("line separator in the value") << "#EXTGRP:a\u2028b" << "<none>";
-        QTest::newRow("line separator among the leading blanks") << "#EXTGRP:\u2028b" << "b";
-        QTest::newRow("case as written") << "#extgrp:Sports" << "<none>";
+        QTest::newRow("plain") << "#EXTGRP:Sports"
+                               << "Sports";
+        QTest::newRow("blanks around") << "#EXTGRP: \u2003Sports  "
+                                       << "Sports";
+        QTest::newRow("empty capture") << "#EXTGRP:   "
+                                       << "";
+        QTest::newRow("line separator in the value") << "#EXTGRP:a\u2028b"
+                                                     << "<none>";
+        QTest::newRow("line separator among the leading blanks") << "#EXTGRP:\u2028b"
+                                                                 << "b";
+        QTest::newRow("case as written") << "#extgrp:Sports"
+                                         << "<none>";
     }
     void extgrp() {
         QFETCH(QString, line);
@@ -212,14 +268,17 @@ private slots:
         QTest::newRow("ascii") << QByteArray("abc") << "abc";
         QTest::newRow("two, three and four bytes")
             << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") << "é€😀";
-        QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF#") << QString(QChar(0xFEFF)) + "#";
+        QTest::newRow("byte order mark kept")
+            << QByteArray("\xEF\xBB\xBF#") << QString(QChar(0xFEFF)) + "#";
         QTest::newRow("NUL") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
         QTest::newRow("lone continuation") << QByteArray("a\x80z") << "a\uFFFDz";
-        QTest::newRow("truncated sequence is one replacement") << QByteArray("\xE2\x82z") << "\uFFFDz";
+        QTest::newRow("truncated sequence is one replacement")
+            << QByteArray("\xE2\x82z") << "\uFFFDz";
         QTest::newRow("truncated at the end") << QByteArray("a\xF0\x9F\x98") << "a\uFFFD";
         QTest::newRow("overlong") << QByteArray("\xC0\xAF") << "\uFFFD\uFFFD";
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << "\uFFFD\uFFFD\uFFFD";
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << "\uFFFD\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80") << "\uFFFD\uFFFD\uFFFD\uFFFD";
         QTest::newRow("long ascii run then invalid")
             << QByteArray("0123456789abcdefghijklmnop\xFFq") << "0123456789abcdefghijklmnop\uFFFDq";
     }
@@ -234,14 +293,13 @@ private slots:
     void lineEndingsAtEverySplit_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("mixed terminators")
-            << QByteArray("a\r\nb\rc\nd\r\r\ne\n\nf")
-            << QStringList{"a", "b", "c", "d", "", "e", "", "f"};
+        QTest::newRow("mixed terminators") << QByteArray("a\r\nb\rc\nd\r\r\ne\n\nf")
+                                           << QStringList{"a", "b", "c", "d", "", "e", "", "f"};
         QTest::newRow("terminator at the end") << QByteArray("a\r\n") << QStringList{"a"};
         QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringList{"a"};
         QTest::newRow("empty lines only") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
-        QTest::newRow("multi-byte character") << QByteArray("\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC")
-                                              << QStringList{"été", "€"};
+        QTest::newRow("multi-byte character")
+            << QByteArray("\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC") << QStringList{"été", "€"};
         QTest::newRow("malformed before a terminator")
             << QByteArray("a\xE2\x82\r\nb") << QStringList{"a\uFFFD", "b"};
     }
@@ -268,19 +326,23 @@ private slots:
             << QByteArray("\n# comment\nhttp://h/skipped.ts\n#EXTINF:-1,A\nhttp://h/a.ts\n")
             << QStringList{"p_0|A|<none>|<none>|live|<none>"};
         QTest::newRow("EXTINF without colon only opens the playlist")
-            << QByteArray("#EXTINF -1,A\nhttp://h/a.ts") << QStringList{"p_0|a|<none>|<none>|live|<none>"};
+            << QByteArray("#EXTINF -1,A\nhttp://h/a.ts")
+            << QStringList{"p_0|a|<none>|<none>|live|<none>"};
         QTest::newRow("quoted attributes and title")
-            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-name='News 24' group-title=\"World\",Other\n"
-                          "http://h/1.ts")
+            << QByteArray(
+                   "#EXTM3U\n#EXTINF:-1 tvg-name='News 24' group-title=\"World\",Other\n"
+                   "http://h/1.ts")
             << QStringList{"p_0|News 24|World|<none>|live|<none>"};
         QTest::newRow("EXTGRP fills a missing group")
             << QByteArray("#EXTM3U\n#EXTINF:-1,A\n#EXTGRP:Sports\nhttp://h/1.ts")
             << QStringList{"p_0|A|Sports|<none>|live|<none>"};
         QTest::newRow("EXTGRP does not replace group-title")
-            << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"News\",A\n#EXTGRP:Sports\nhttp://h/1.ts")
+            << QByteArray(
+                   "#EXTM3U\n#EXTINF:-1 group-title=\"News\",A\n#EXTGRP:Sports\nhttp://h/1.ts")
             << QStringList{"p_0|A|News|<none>|live|<none>"};
         QTest::newRow("EXTGRP before EXTINF is overwritten by its group")
-            << QByteArray("#EXTM3U\n#EXTGRP:Sports\n#EXTINF:-1 group-title=\"News\",A\nhttp://h/1.ts")
+            << QByteArray(
+                   "#EXTM3U\n#EXTGRP:Sports\n#EXTINF:-1 group-title=\"News\",A\nhttp://h/1.ts")
             << QStringList{"p_0|A|News|<none>|live|<none>"};
         QTest::newRow("EXTINF without group drops an earlier EXTGRP")
             << QByteArray("#EXTM3U\n#EXTGRP:Sports\n#EXTINF:-1,A\nhttp://h/1.ts")
@@ -291,21 +353,22 @@ private slots:
         QTest::newRow("empty tvg-name takes the address, not the title")
             << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-name=\"\",Title\nhttp://h/x/chan.ts")
             << QStringList{"p_0|chan|<none>|<none>|live|<none>"};
-        QTest::newRow("address without EXTINF")
-            << QByteArray("#EXTM3U\nhttp://h/a/b.mkv")
-            << QStringList{"p_0|b|<none>|<none>|movie|<none>"};
+        QTest::newRow("address without EXTINF") << QByteArray("#EXTM3U\nhttp://h/a/b.mkv")
+                                                << QStringList{"p_0|b|<none>|<none>|movie|<none>"};
         QTest::newRow("non-address lines keep the pending values")
-            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-logo=\"L\" group-title=\"G\",A\n HTTP://x\n"
-                          "HTTP://h/a.ts\n#EXTVLCOPT:x\nhttp://h/a.ts\nhttp://h/b.ts")
+            << QByteArray(
+                   "#EXTM3U\n#EXTINF:-1 tvg-logo=\"L\" group-title=\"G\",A\n HTTP://x\n"
+                   "HTTP://h/a.ts\n#EXTVLCOPT:x\nhttp://h/a.ts\nhttp://h/b.ts")
             << QStringList{"p_0|A|G|L|live|<none>", "p_1|b|<none>|<none>|live|<none>"};
         QTest::newRow("empty logo is none")
             << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-logo=\"\",A\nhttp://h/a.ts")
             << QStringList{"p_0|A|<none>|<none>|live|<none>"};
         QTest::newRow("episodes become one series row after the entries")
-            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-logo=\"\",Dark S01E01\nhttp://h/1.mkv\n"
-                          "#EXTINF:-1 tvg-logo=\"L2\" group-title=\"G\",Dark S01E02\nhttp://h/2.mkv\n"
-                          "#EXTINF:-1,Live One\nhttp://h/live/3.ts\n"
-                          "#EXTINF:-1 tvg-logo=\"L3\" group-title=\"H\",Dark S01E03\nhttp://h/3.mkv\n")
+            << QByteArray(
+                   "#EXTM3U\n#EXTINF:-1 tvg-logo=\"\",Dark S01E01\nhttp://h/1.mkv\n"
+                   "#EXTINF:-1 tvg-logo=\"L2\" group-title=\"G\",Dark S01E02\nhttp://h/2.mkv\n"
+                   "#EXTINF:-1,Live One\nhttp://h/live/3.ts\n"
+                   "#EXTINF:-1 tvg-logo=\"L3\" group-title=\"H\",Dark S01E03\nhttp://h/3.mkv\n")
             << QStringList{"p_0|Live One|<none>|<none>|live|<none>",
                            "p_series_" + seriesTitleHash("Dark") + "|Dark|G|L2|series|Dark"};
     }
@@ -324,14 +387,17 @@ private slots:
 
     void batchesOf500ThenSeriesChunksOf200() {
         QByteArray body = "#EXTM3U\n";
-        for (int i = 0; i <= 1000; ++i) body += "#EXTINF:-1,Live " + QByteArray::number(i) + "\nhttp://h/" + QByteArray::number(i) + ".ts\n";
+        for (int i = 0; i <= 1000; ++i)
+            body += "#EXTINF:-1,Live " + QByteArray::number(i) + "\nhttp://h/" +
+                    QByteArray::number(i) + ".ts\n";
         for (int i = 0; i < 450; ++i)
             body += "#EXTINF:-1,Show " + QByteArray::number(i) + " S01E01\nhttp://h/s.mkv\n";
         const auto parsed = parseBody(body);
         QCOMPARE(parsed.batchSizes, (QList<qsizetype>{500, 500, 1, 200, 200, 50}));
         QVERIFY(parsed.records.first().startsWith("p_0|Live 0|"));
         QVERIFY(parsed.records.at(1000).startsWith("p_1000|Live 1000|"));
-        QVERIFY(parsed.records.at(1001).startsWith("p_series_" + seriesTitleHash("Show 0") + "|Show 0|"));
+        QVERIFY(parsed.records.at(1001).startsWith("p_series_" + seriesTitleHash("Show 0") +
+                                                   "|Show 0|"));
     }
 
     void seriesHashIsFnv1a64InDecimal() {

@@ -4,6 +4,7 @@
 // transaction), single-series groups are cleaned up, and the last-refresh time is set.
 // Progress goes to stderr (one live line on a terminal); the last line sums the run up.
 
+#include <unistd.h>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QUuid>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 #include "cli_command.h"
 #include "cli_store.h"
@@ -103,7 +103,8 @@ QCoro::Task<int> ingestCommand(QStringList args) {
 
     Playlist playlist;
     playlist.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    playlist.name = givenName && !givenName->trimmed().isEmpty() ? *givenName : randomPlaylistName();
+    playlist.name =
+        givenName && !givenName->trimmed().isEmpty() ? *givenName : randomPlaylistName();
     playlist.type = PlaylistType::m3u;
     // A file is stored by its file address, so the player can load it again later.
     playlist.m3uUrl =
@@ -127,9 +128,9 @@ QCoro::Task<int> ingestCommand(QStringList args) {
                 parser.fetchAndParse(playlist, callback, PlaylistParserService::Collect::none);
             co_await parse;
         } else {
-            auto parse = parser.parseLocalFile(
-                source, playlist.id, PlaylistParserService::m3uCachePath(playlist.id), callback,
-                PlaylistParserService::Collect::none);
+            auto parse = parser.parseLocalFile(source, playlist.id,
+                                               PlaylistParserService::m3uCachePath(playlist.id),
+                                               callback, PlaylistParserService::Collect::none);
             co_await parse;
         }
         auto rest = savePending(ingest);
@@ -147,10 +148,9 @@ QCoro::Task<int> ingestCommand(QStringList args) {
 
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype entries = ingest->received - ingest->seriesRows;
-    std::fprintf(stderr,
-                 "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s\n",
-                 qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows), seconds,
-                 seconds > 0 ? double(entries) / seconds : 0.0);
+    std::fprintf(stderr, "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s\n",
+                 qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
+                 seconds, seconds > 0 ? double(entries) / seconds : 0.0);
     co_return 0;
 }
 

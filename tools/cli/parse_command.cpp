@@ -45,9 +45,10 @@ QCoro::Task<void> printBatch(std::shared_ptr<JsonOut> out, QList<ChannelItem> ba
 }
 
 QCoro::Task<int> parseCommand(QStringList args) {
-    const QString playlistId = takeOption(args, QStringLiteral("--playlist-id"),
-                                          QStringLiteral("cli"));
-    if (args.size() != 1) throw Error(QStringLiteral("usage: parse <http-url|file> [--playlist-id ID]"));
+    const QString playlistId =
+        takeOption(args, QStringLiteral("--playlist-id"), QStringLiteral("cli"));
+    if (args.size() != 1)
+        throw Error(QStringLiteral("usage: parse <http-url|file> [--playlist-id ID]"));
     const QString source = args.first();
 
     auto out = std::make_shared<JsonOut>();

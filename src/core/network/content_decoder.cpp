@@ -9,7 +9,7 @@ namespace stellacast {
 struct ContentDecoder::Stream {
     z_stream z{};
     bool initialised = false;
-    bool ended = false;      // the last member reached its end
+    bool ended = false;  // the last member reached its end
     bool gotInput = false;
     QByteArray out = QByteArray(256 * 1024, Qt::Uninitialized);
 
@@ -96,7 +96,8 @@ void ContentDecoder::finish() {
     if (!m_stream || !m_stream->gotInput) return;
     if (m_deflate && !m_stream->initialised)
         throw Error(QStringLiteral("The download's compressed data is cut short."));
-    if (!m_stream->ended) throw Error(QStringLiteral("The download's compressed data is cut short."));
+    if (!m_stream->ended)
+        throw Error(QStringLiteral("The download's compressed data is cut short."));
 }
 
 }  // namespace stellacast

@@ -90,6 +90,8 @@ QString SourceHttpClient::failureText(const QNetworkReply* reply) {
     return reply->errorString();
 }
 
-SourceHttpClient* buildDio(QObject* parent) { return new SourceHttpClient({}, parent); }
+SourceHttpClient* buildDio(QObject* parent) {
+    return new SourceHttpClient({}, parent);
+}
 
 }  // namespace stellacast

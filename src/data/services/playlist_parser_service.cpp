@@ -5,11 +5,9 @@
 
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
+#include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/text_scan.h"
-#if __has_include("core/utils/xtream_link.h")
-#include "core/utils/xtream_link.h"
-#endif
 
 namespace stellacast {
 
@@ -65,8 +63,7 @@ PlaylistParserService::PlaylistParserService(QObject* parent)
     : QObject(parent), m_dio(buildDio(this)) {}
 
 QString PlaylistParserService::m3uCachePath(const QString& playlistId) {
-    return appDataDirectory() + QStringLiteral("/m3u_cache_") + playlistId +
-           QStringLiteral(".m3u");
+    return appDataDirectory() + QStringLiteral("/m3u_cache_") + playlistId + QStringLiteral(".m3u");
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist playlist,
@@ -87,12 +84,10 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist pl
     throw Error(QStringLiteral("Portal not supported."));
 }
 
-QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist,
-                                                           BatchCallback onBatch,
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, BatchCallback onBatch,
                                                            Collect collect) {
     const QString url = text::trimmed(playlist.m3uUrl.value_or(QString())).toString();
     if (url.isEmpty()) throw Error(QStringLiteral("M3U URL is empty"));
-#if __has_include("core/utils/xtream_link.h")
     if (const auto credentials = tryExtractXtreamCredentials(url)) {
         playlist = playlist.copyWith({.xtreamHost = credentials->baseUrl,
                                       .xtreamUsername = credentials->username,
@@ -100,7 +95,6 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist,
         auto parse = xtream(std::move(playlist), std::move(onBatch), collect);
         co_return co_await parse;
     }
-#endif
     auto session = std::make_unique<M3uParseSession>(
         M3uSourceKind::http, M3uParseParams{url, playlist.id, m3uCachePath(playlist.id)},
         m_httpSettings, m_watchdog);
@@ -108,14 +102,11 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist,
     co_return co_await run;
 }
 
-QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(QString path,
-                                                                      QString playlistId,
-                                                                      QString cachePath,
-                                                                      BatchCallback onBatch,
-                                                                      Collect collect) {
-    auto session = std::make_unique<M3uParseSession>(
-        M3uSourceKind::file, M3uParseParams{path, playlistId, cachePath}, m_httpSettings,
-        m_watchdog);
+QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(
+    QString path, QString playlistId, QString cachePath, BatchCallback onBatch, Collect collect) {
+    auto session = std::make_unique<M3uParseSession>(M3uSourceKind::file,
+                                                     M3uParseParams{path, playlistId, cachePath},
+                                                     m_httpSettings, m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
 }

@@ -39,13 +39,27 @@ char* writeJsonString(char* o, QStringView text) {
         } else {
             *o++ = '\\';
             switch (c) {
-                case u'"': *o++ = '"'; break;
-                case u'\\': *o++ = '\\'; break;
-                case u'\b': *o++ = 'b'; break;
-                case u'\f': *o++ = 'f'; break;
-                case u'\n': *o++ = 'n'; break;
-                case u'\r': *o++ = 'r'; break;
-                case u'\t': *o++ = 't'; break;
+                case u'"':
+                    *o++ = '"';
+                    break;
+                case u'\\':
+                    *o++ = '\\';
+                    break;
+                case u'\b':
+                    *o++ = 'b';
+                    break;
+                case u'\f':
+                    *o++ = 'f';
+                    break;
+                case u'\n':
+                    *o++ = 'n';
+                    break;
+                case u'\r':
+                    *o++ = 'r';
+                    break;
+                case u'\t':
+                    *o++ = 't';
+                    break;
                 default:
                     *o++ = 'u';
                     *o++ = '0';
@@ -59,7 +73,9 @@ char* writeJsonString(char* o, QStringView text) {
     return o;
 }
 
-qsizetype jsonBound(QStringView text) { return text.size() * 6 + 2; }
+qsizetype jsonBound(QStringView text) {
+    return text.size() * 6 + 2;
+}
 
 }  // namespace
 
@@ -75,7 +91,8 @@ namespace {
 class Writer {
 public:
     Writer(QByteArray& out, qsizetype bound) : m_out(out), m_start(out.size()) {
-        if (out.capacity() < m_start + bound) out.reserve(std::max(out.capacity() * 2, m_start + bound));
+        if (out.capacity() < m_start + bound)
+            out.reserve(std::max(out.capacity() * 2, m_start + bound));
         out.resize(m_start + bound);
         m_o = out.data() + m_start;
     }
@@ -105,7 +122,9 @@ private:
     char* m_o;
 };
 
-qsizetype bound(const std::optional<QString>& value) { return value ? jsonBound(*value) : 4; }
+qsizetype bound(const std::optional<QString>& value) {
+    return value ? jsonBound(*value) : 4;
+}
 
 }  // namespace
 

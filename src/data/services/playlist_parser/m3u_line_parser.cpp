@@ -53,15 +53,15 @@ void M3uLineParser::readExtinf(QStringView line) {
         m_pendingName = attributes.name->toString();
     else
         m_pendingName = m3u::extinfoName(line);
-    m_pendingLogo = attributes.logo ? std::optional<QString>(attributes.logo->toString())
-                                    : std::nullopt;
+    m_pendingLogo =
+        attributes.logo ? std::optional<QString>(attributes.logo->toString()) : std::nullopt;
     m_pendingGroup =
         attributes.group ? std::optional<QString>(sharedGroup(*attributes.group)) : std::nullopt;
 }
 
 void M3uLineParser::addressLine(QStringView line) {
-    const QString name = m_pendingName && !m_pendingName->isEmpty() ? *m_pendingName
-                                                                    : m3u::nameFromUrl(line);
+    const QString name =
+        m_pendingName && !m_pendingName->isEmpty() ? *m_pendingName : m3u::nameFromUrl(line);
     const std::optional<QStringView> group =
         m_pendingGroup ? std::optional<QStringView>(*m_pendingGroup) : std::nullopt;
     ChannelInfo info = classify(group, line, name);

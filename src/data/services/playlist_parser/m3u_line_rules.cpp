@@ -134,8 +134,8 @@ QString nameFromUrl(QStringView url) {
     if (schemeEnd <= 0) return QStringLiteral("Channel");
     const QStringView rest = url.sliced(schemeEnd + 3);
     qsizetype authorityEnd = 0;
-    while (authorityEnd < rest.size() && rest[authorityEnd] != u'/' &&
-           rest[authorityEnd] != u'?' && rest[authorityEnd] != u'#')
+    while (authorityEnd < rest.size() && rest[authorityEnd] != u'/' && rest[authorityEnd] != u'?' &&
+           rest[authorityEnd] != u'#')
         ++authorityEnd;
     const auto host = hostOf(rest.first(authorityEnd));
     if (!host) return QStringLiteral("Channel");

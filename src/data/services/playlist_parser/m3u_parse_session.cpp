@@ -1,10 +1,9 @@
 #include "data/services/playlist_parser/m3u_parse_session.h"
 
-
 namespace stellacast {
 
-M3uParseSession::M3uParseSession(M3uSourceKind kind, M3uParseParams params,
-                                 SourceHttpSettings http, std::chrono::milliseconds watchdog)
+M3uParseSession::M3uParseSession(M3uSourceKind kind, M3uParseParams params, SourceHttpSettings http,
+                                 std::chrono::milliseconds watchdog)
     : m_queue(std::make_shared<M3uMessageQueue>(kQueueCapacity)),
       m_cancelled(std::make_shared<std::atomic_bool>(false)),
       m_worker(new M3uWorker(kind, std::move(params), http, m_queue, m_cancelled)) {
@@ -12,8 +11,7 @@ M3uParseSession::M3uParseSession(M3uSourceKind kind, M3uParseParams params,
     m_worker->moveToThread(&m_thread);
     // The worker and its network objects are destroyed on their own thread as it ends.
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &M3uWorker::posted, this, &M3uParseSession::onPosted,
-            Qt::QueuedConnection);
+    connect(m_worker, &M3uWorker::posted, this, &M3uParseSession::onPosted, Qt::QueuedConnection);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(watchdog);
     connect(&m_watchdog, &QTimer::timeout, this, &M3uParseSession::onWatchdog);
@@ -59,7 +57,8 @@ void M3uParseSession::onWatchdog() {
 
 void M3uParseSession::wakeWaiter() {
     if (const auto handle = std::exchange(m_waiter, {}))
-        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 void M3uParseSession::shutdown() {

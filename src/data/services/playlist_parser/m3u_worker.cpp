@@ -24,9 +24,8 @@ M3uWorker::M3uWorker(M3uSourceKind kind, M3uParseParams params, SourceHttpSettin
       m_http(http),
       m_queue(std::move(queue)),
       m_cancelled(std::move(cancelled)),
-      m_parser(m_params.playlistId, [this](QList<ChannelItem> batch) {
-          send(M3uMessage::batch(std::move(batch)));
-      }),
+      m_parser(m_params.playlistId,
+               [this](QList<ChannelItem> batch) { send(M3uMessage::batch(std::move(batch))); }),
       m_splitter([this](QStringView line) { m_parser.parseLine(line); }),
       m_buffer(kReadChunk, Qt::Uninitialized) {
     ++g_liveWorkers;
@@ -41,7 +40,9 @@ M3uWorker::~M3uWorker() {
     --g_liveWorkers;
 }
 
-int M3uWorker::liveCount() { return g_liveWorkers.load(); }
+int M3uWorker::liveCount() {
+    return g_liveWorkers.load();
+}
 
 void M3uWorker::start() {
     if (m_kind == M3uSourceKind::file) {

@@ -8,20 +8,30 @@
 // white space is the ECMAScript set, and letter case is ignored for ASCII letters only.
 namespace stellacast::text {
 
-constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 constexpr bool isWordChar(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isDigit(c) || c == u'_';
 }
 
-constexpr char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
+constexpr char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+}
 
 // ECMAScript white space and line terminators: what "\s" matches and what trimming removes.
 constexpr bool isSpace(char16_t c) {
     if (c < 0x80) return c == u' ' || (c >= 0x09 && c <= 0x0D);
     switch (c) {
-        case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-        case 0x3000: case 0xFEFF:
+        case 0x00A0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case 0xFEFF:
             return true;
         default:
             return c >= 0x2000 && c <= 0x200A;

@@ -1,0 +1,97 @@
+// The store's share of an ingest: parses a playlist file into memory first (not timed), then
+// writes the records into an empty store exactly as an ingest does (rows of the playlist
+// deleted, chunks of 2,000 in one transaction each, single-series groups cleaned up, the
+// playlist stored with its refresh time) and times only that. ingest_bench.sh compares it with
+// a full ingest of the same playlist.
+//
+// Usage: bench_ingest_store_only <playlist.m3u>   (XDG_DATA_HOME decides where the store goes)
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+#include "core/utils/app_identity.h"
+#include "core/utils/error.h"
+#include "data/services/local_database_service.h"
+#include "data/services/playlist_parser/line_splitter.h"
+#include "data/services/playlist_parser/m3u_line_parser.h"
+#include "data/services/secure_store.h"
+
+using namespace stellacast;
+
+namespace {
+
+class NoSecrets : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
+    QCoro::Task<void> write(const QString&, const QString&) override { co_return; }
+    QCoro::Task<void> remove(const QString&) override { co_return; }
+};
+
+QList<QList<ChannelItem>> readBatches(const QString& path, const QString& playlistId) {
+    QList<QList<ChannelItem>> batches;
+    M3uLineParser parser(playlistId, [&](QList<ChannelItem> batch) { batches.append(batch); });
+    LineSplitter splitter([&](QStringView line) { parser.parseLine(line); });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot open ") + path);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (qint64 read; (read = file.read(buffer.data(), buffer.size())) > 0;)
+        splitter.feed(buffer.constData(), read);
+    splitter.finish();
+    parser.flush();
+    parser.sendSeriesRows();
+    return batches;
+}
+
+QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) {
+    NoSecrets secrets;
+    LocalDatabaseService db(secrets);
+    auto open = db.database();
+    co_await open;
+    QElapsedTimer clock;
+    clock.start();
+    auto add = db.upsertPlaylist(playlist);
+    co_await add;
+    auto clear = db.replaceChannelsForPlaylist(playlist.id, {});
+    co_await clear;
+    QList<ChannelItem> pending;
+    int start = 0;
+    for (auto& batch : batches) {
+        pending.append(std::move(batch));
+        if (pending.size() >= 2000 || &batch == &batches.last()) {
+            const int size = int(pending.size());
+            auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
+            co_await write;
+            start += size;
+        }
+    }
+    auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
+    co_await cleanup;
+    auto loaded = db.upsertPlaylist(playlist.copyWith({.lastRefreshedAt = Timestamp::now()}));
+    co_await loaded;
+    co_return double(clock.nsecsElapsed()) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    applyAppIdentity();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_ingest_store_only <playlist.m3u>\n");
+        return 2;
+    }
+    Playlist playlist;
+    playlist.id = QStringLiteral("bench");
+    playlist.name = QStringLiteral("Bench");
+    playlist.m3uUrl = QStringLiteral("http://127.0.0.1/bench.m3u");
+    playlist.createdAt = Timestamp::now();
+    const auto batches = readBatches(QString::fromLocal8Bit(argv[1]), playlist.id);
+    qsizetype rows = 0;
+    for (const auto& batch : batches) rows += batch.size();
+    const double seconds = QCoro::waitFor(store(batches, playlist));
+    std::printf("store only: %lld rows in %.3f s, %.0f rows/s (chunks of 2000)\n", qlonglong(rows),
+                seconds, double(rows) / seconds);
+    return 0;
+}

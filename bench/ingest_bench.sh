@@ -1,0 +1,43 @@
+#!/bin/bash
+# End-to-end ingest benchmark: `stellacast-cli ingest` of a playlist served by a local HTTP
+# server into an empty store, next to the store alone writing the same rows (same run), with
+# peak memory from /usr/bin/time -v; then the parse alone (`parse` of the file to /dev/null).
+#
+# Usage: bench/ingest_bench.sh <build-dir> [entries=500000]
+set -euo pipefail
+build="$(cd "${1:?usage: ingest_bench.sh <build-dir> [entries]}" && pwd)"
+entries="${2:-500000}"
+here="$(cd "$(dirname "$0")" && pwd)"
+gen="$here/../../shared/bench/gen_m3u.py"
+[ -f "$gen" ] || gen=/work/shared/bench/gen_m3u.py
+work="$(mktemp -d)"
+trap 'kill ${server:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+
+playlist="$work/p$entries.m3u"
+python3 "$gen" "$entries" "$playlist" --seed 42 >/dev/null
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+(cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server=$!
+for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
+
+measure() {  # name, then the command; prints wall seconds and peak RSS in MB
+    local name="$1"; shift
+    local data="$work/xdg-$name"; rm -rf "$data"; mkdir -p "$data"
+    XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$data" /usr/bin/time -v "$@" >"$work/$name.out" 2>"$work/$name.err" || {
+        cat "$work/$name.err"; exit 1; }
+    local wall rss
+    wall=$(grep "Elapsed (wall clock)" "$work/$name.err" | awk '{print $NF}' | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }')
+    rss=$(grep "Maximum resident set size" "$work/$name.err" | awk '{print $NF}')
+    echo "$wall $((rss / 1024))"
+}
+
+echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+read -r store_s store_mb < <(measure store "$build/bench/bench_ingest_store_only" "$playlist")
+grep "store only" "$work/store.out"
+read -r ingest_s ingest_mb < <(measure ingest "$build/tools/stellacast-cli" ingest "http://127.0.0.1:$port/$(basename "$playlist")" --name Bench)
+tail -1 "$work/ingest.err"
+read -r parse_s parse_mb < <(measure parse "$build/tools/stellacast-cli" parse "$playlist")
+echo "store only (writes timed inside): process $store_s s, peak $store_mb MB"
+echo "ingest over HTTP:                 $ingest_s s, peak $ingest_mb MB"
+python3 -c "print('ingest / store-only (process wall times): %.2f' % ($ingest_s / $store_s))"
+echo "parse to stdout (file):           $parse_s s, peak $parse_mb MB, $(python3 -c "print('%.0f' % ($entries / $parse_s))") entries/s"
