@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "playback/media_engine.h"
 
@@ -19,6 +21,13 @@ inline constexpr const char* kMiniPlayerUserAgent =
 // The full player's engine: a 128 MiB demuxer buffer, otherwise the defaults.
 MediaEngineConfiguration fullPlayerConfiguration();
 QHash<QString, QString> fullPlayerHeaders();
+// The full player's tuning of its own engine, applied once in this order after creating it.
+const std::array<std::pair<const char*, const char*>, 14>& fullPlayerTuning();
+// The "stream-lavf-o" value for one stream. Reconnecting at the end of the data keeps live
+// streams going when a server closes them; on an HLS playlist, though, it reads the playlist
+// again and again without end where the server does not honour byte ranges (a playlist
+// generated per request), so playlists keep every reconnect option but that one.
+QString fullPlayerStreamOptions(const QString& url);
 QHash<QString, QString> miniPlayerHeaders();
 
 // The mini player's engine: the default configuration (plus `extraOptions`), with

@@ -398,6 +398,9 @@ void MediaEngine::drainEvents() {
         case MPV_EVENT_FILE_LOADED:
             handleFileLoaded();
             break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            Q_EMIT playbackStarted();
+            break;
         case MPV_EVENT_END_FILE:
             handleEndFile(static_cast<mpv_event_end_file*>(event->data));
             break;

@@ -108,6 +108,8 @@ Q_SIGNALS:
     void positionChanged(std::chrono::milliseconds position);
     void errorOccurred(const QString& text);
     void bufferingChanged(bool buffering);
+    // Playback (re)starts with a decoded picture: after an open or a seek.
+    void playbackStarted();
     void surfaceAttached();
     void disposed();
 

@@ -89,8 +89,10 @@ private Q_SLOTS:
     void snapshotAfterOpen() {
         MediaEngine engine(headless());
         QSignalSpy playing(&engine, &MediaEngine::playingChanged);
+        QSignalSpy started(&engine, &MediaEngine::playbackStarted);
         QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QTRY_VERIFY(engine.state().playing);
+        QTRY_COMPARE(started.size(), 1);
         QTRY_COMPARE(engine.state().width, std::optional<int>(test::TestMedia::kWidth));
         QTRY_COMPARE(engine.state().height, std::optional<int>(test::TestMedia::kHeight));
         QTRY_VERIFY(std::chrono::abs(engine.state().duration - 12000ms) < 200ms);

@@ -265,6 +265,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!own);
     }
 
+    // An HLS playlist from a server that ignores byte ranges (one generated per request) plays
+    // promptly and is not re-read without end.
+    void hlsPlaylistWithoutByteRanges() {
+        const QDir hls(test::TestMedia::hlsFolder());
+        QFile playlist(hls.filePath(QStringLiteral("stream.m3u8")));
+        QVERIFY(playlist.open(QIODevice::ReadOnly));
+        test::FixtureResponse generated;
+        generated.body = playlist.readAll();
+        m_server.setResponse(QStringLiteral("/generated/stream.m3u8"), generated);
+        for (const QFileInfo& file : hls.entryInfoList({QStringLiteral("*.ts")})) {
+            test::FixtureResponse segment;
+            segment.filePath = file.absoluteFilePath();
+            m_server.setResponse(QStringLiteral("/generated/") + file.fileName(), segment);
+        }
+        const ChannelItem item = entry(ContentCategory::live, QStringLiteral("/generated/stream.m3u8"));
+        auto session = newSession();
+        session->start(item, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isLoading(), 4000);
+        QCOMPARE(session->errorText(), QString());
+        QTRY_VERIFY(session->position() > 500ms);
+        const auto requests = m_server.requests();
+        const auto playlistReads = std::count_if(requests.begin(), requests.end(), [](const auto& r) {
+            return r.path == "/generated/stream.m3u8";
+        });
+        QVERIFY2(playlistReads <= 2, qPrintable(QString::number(playlistReads)));
+        session->close();
+    }
+
     void loadFailures_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("prefix");

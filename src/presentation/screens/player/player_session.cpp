@@ -11,24 +11,6 @@
 namespace stellacast {
 namespace {
 
-// Tuning of an own engine, applied once in this order before the first load.
-constexpr std::array<std::pair<const char*, const char*>, 14> kEngineTuning{{
-    {"force-seekable", "yes"},
-    {"hwdec", "no"},
-    {"hwdec-codecs", "all"},
-    {"vd-lavc-threads", "0"},
-    {"demuxer-readahead-secs", "15"},
-    {"cache", "yes"},
-    {"cache-secs", "15"},
-    {"demuxer-max-bytes", "150MiB"},
-    {"demuxer-max-back-bytes", "48MiB"},
-    {"cache-pause-wait", "2"},
-    {"stream-lavf-o", "reconnect=1,reconnect_at_eof=1,reconnect_streamed=1,reconnect_delay_max=2"},
-    {"network-timeout", "5"},
-    {"deinterlace", "auto"},
-    {"vd-lavc-o", "err_detect=ignore_err"},
-}};
-
 QVariantList trackList(const QList<MediaTrack>& tracks) {
     QVariantList list;
     for (const MediaTrack& track : tracks) {
@@ -116,7 +98,7 @@ void PlayerSession::start(const QVariantMap& entry, const QVariantList& entries,
 QCoro::Task<void> PlayerSession::configureAndStart() {
     QPointer<PlayerSession> self(this);
     if (m_ownsPlayer) {
-        for (const auto& [name, value] : kEngineTuning) {
+        for (const auto& [name, value] : fullPlayerTuning()) {
             QString propertyName = QString::fromLatin1(name);
             QString propertyValue = QString::fromLatin1(value);
             try {

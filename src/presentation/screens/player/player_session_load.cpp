@@ -62,6 +62,13 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
 
         applyScaling();
 
+        if (m_ownsPlayer) {
+            QString name = QStringLiteral("stream-lavf-o");
+            QString options = fullPlayerStreamOptions(item.streamUrl);
+            co_await m_engine->setEngineProperty(std::move(name), std::move(options));
+            if (!current()) co_return;
+        }
+
         QString url = item.streamUrl;
         QHash<QString, QString> headers = fullPlayerHeaders();
         co_await m_engine->open(std::move(url), std::move(headers));
