@@ -35,7 +35,7 @@ echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by p
 read -r store_s store_mb < <(measure store "$build/bench/bench_ingest_store_only" "$playlist")
 grep "store only" "$work/store.out"
 read -r ingest_s ingest_mb < <(measure ingest "$build/tools/stellacast-cli" ingest "http://127.0.0.1:$port/$(basename "$playlist")" --name Bench)
-tail -1 "$work/ingest.err"
+grep "^ingested" "$work/ingest.err"
 read -r parse_s parse_mb < <(measure parse "$build/tools/stellacast-cli" parse "$playlist")
 echo "store only (writes timed inside): process $store_s s, peak $store_mb MB"
 echo "ingest over HTTP:                 $ingest_s s, peak $ingest_mb MB"

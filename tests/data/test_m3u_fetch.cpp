@@ -135,6 +135,17 @@ private slots:
         QTest::newRow("CR in 7-byte pieces")
             << FixtureResponse{200, livePlaylist(1200, "\r"), {}, {}, false, {}, {}, {}, {}, 7};
         QTest::newRow("gzip") << FixtureResponse{200, crlf, {}, {}, true};
+        // Two gzip members one after the other form one body.
+        const QByteArray half = livePlaylist(1200, "\r\n");
+        const qsizetype cut = half.size() / 2;
+        QTest::newRow("two gzip members") << FixtureResponse{
+            200,   test::gzipBytes(half.left(cut)) + test::gzipBytes(half.mid(cut)), {}, {}, false,
+            "gzip"};
+        const QByteArray zlibStream = qCompress(crlf).mid(4);  // without Qt's length prefix
+        QTest::newRow("deflate, zlib-wrapped")
+            << FixtureResponse{200, zlibStream, {}, {}, false, "deflate"};
+        QTest::newRow("deflate, raw")
+            << FixtureResponse{200, zlibStream.mid(2).chopped(4), {}, {}, false, "deflate"};
         QTest::newRow("one redirect")
             << FixtureResponse{200, {}, {}, {}, false, {}, {}, {}, QStringLiteral("/plain")};
     }
@@ -151,8 +162,11 @@ private slots:
         // The cache holds the body as decoded from the transfer, line endings untouched.
         QFile cache(PlaylistParserService::m3uCachePath("pl"));
         QVERIFY(cache.open(QIODevice::ReadOnly));
-        QCOMPARE(cache.readAll(),
-                 response.redirectTo.isEmpty() ? response.body : livePlaylist(1200));
+        const bool encoded = response.gzip || !response.rawContentEncoding.isEmpty();
+        const QByteArray decoded = !response.redirectTo.isEmpty() ? livePlaylist(1200)
+                                   : encoded                      ? livePlaylist(1200, "\r\n")
+                                                                  : response.body;
+        QCOMPARE(cache.readAll(), decoded);
         verifyNoWorkerLeft();
     }
 
@@ -173,6 +187,12 @@ private slots:
             << "~redirect";
         QTest::newRow("corrupt gzip")
             << FixtureResponse{200, QByteArray(4000, 'x'), {}, {}, false, "gzip"} << "~";
+        QTest::newRow("gzip cut short")
+            << FixtureResponse{200, test::gzipBytes(body).left(3000), {}, {}, false, "gzip"}
+            << "The download's compressed data is cut short.";
+        QTest::newRow("encoding that was not asked for")
+            << FixtureResponse{200, body, {}, {}, false, "br"}
+            << "The playlist source answered with an unsupported encoding: br";
         QTest::newRow("connection closed mid-line")
             << FixtureResponse{200, body, {}, {}, false, {}, {}, qint64(body.size() / 2)} << "~";
     }
