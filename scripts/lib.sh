@@ -11,7 +11,7 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects
-  libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth ffmpeg fonts-inter
+  libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth x11-utils ffmpeg fonts-inter
 )
 
 as_root() {

@@ -26,8 +26,10 @@ std::optional<FoundWindow> findWindow(const QString& title) {
     if (!xwininfo.waitForFinished(5000)) return std::nullopt;
     const QString listing = QString::fromUtf8(xwininfo.readAllStandardOutput());
     // e.g.   0x400007 "Tessaly Player": ("tessaly-player" "tessaly-player")  1280x720+0+0  +0+0
-    const QRegularExpression line(QStringLiteral(R"((0x[0-9a-f]+) "%1":.*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))")
-                                      .arg(QRegularExpression::escape(title)));
+    const QRegularExpression line(
+        QStringLiteral(
+            R"((0x[0-9a-f]+) "%1":.*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))")
+            .arg(QRegularExpression::escape(title)));
     std::optional<FoundWindow> largest;
     for (auto it = line.globalMatch(listing); it.hasNext();) {
         const auto match = it.next();
@@ -62,8 +64,7 @@ class TestAppWindow : public QObject {
     Q_OBJECT
 
     QImage grab(const FoundWindow& window, const QString& name) {
-        QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
-            window.geometry);
+        QImage image = QGuiApplication::primaryScreen()->grabWindow(window.id).toImage();
         image.save(QStringLiteral(STELLACAST_SCREENSHOT_DIR "/") + name + ".png");
         return image;
     }
@@ -109,10 +110,10 @@ private slots:
         // With nothing stored the playlists screen opens over the home screen: its title
         // "Playlist" sits at the top left, where neither the splash nor the home screen draws.
         QImage playlists;
-        QTRY_VERIFY_WITH_TIMEOUT((playlists = grab(*window, "app_playlists"),
-                                  countNear(playlists, QRect(20, 20, 160, 50),
-                                            green.textPrimary, 40) > 80),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (playlists = grab(*window, "app_playlists"),
+             countNear(playlists, QRect(20, 20, 160, 50), green.textPrimary, 40) > 80),
+            15000);
         QCOMPARE(app.state(), QProcess::Running);
     }
 

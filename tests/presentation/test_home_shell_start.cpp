@@ -66,9 +66,7 @@ class TestHomeShellStart : public QObject {
     std::unique_ptr<AppContainer> makeContainer(bool cloudSyncPending = false) {
         auto container = std::make_unique<AppContainer>(AppContainer::Dependencies{
             [] { return std::make_unique<test::InMemorySecureStore>(); },
-            [this] {
-                return std::make_unique<AppPreferencesService>(m_dir.filePath("prefs.ini"));
-            },
+            [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("prefs.ini")); },
             nullptr, cloudSyncPending});
         container->setUiServices(&m_navigator, &m_notices, &m_dialogs);
         return container;
@@ -82,14 +80,16 @@ class TestHomeShellStart : public QObject {
         int minutes = 0;
         for (const StoredPlaylist& p : playlists) {
             QCoro::waitFor(db.upsertPlaylist(makePlaylist(p, ++minutes)));
-            if (p.entries > 0) QCoro::waitFor(db.insertChannelsChunk(makeEntries(p.id, p.entries), 0));
+            if (p.entries > 0)
+                QCoro::waitFor(db.insertChannelsChunk(makeEntries(p.id, p.entries), 0));
         }
     }
 
 private slots:
     void init() {
         m_navigator.pushed.clear();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(dbPath() + QLatin1String(suffix));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + QLatin1String(suffix));
     }
 
     void start_data() {

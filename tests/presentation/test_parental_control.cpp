@@ -13,9 +13,9 @@ class TestParentalControl : public QObject {
 private slots:
     void hashIsSaltedSha256InLowerHex() {
         // sha256("qubelmo_childsafe_kay::7391"), computed independently.
-        QCOMPARE(ParentalControlService::hashPin(QStringLiteral("7391")),
-                 QStringLiteral(
-                     "9fca858ebf8daa38e0625a73d0d8b25b6a6d18df9ead8906584d2d9fb1f1e2c2"));
+        QCOMPARE(
+            ParentalControlService::hashPin(QStringLiteral("7391")),
+            QStringLiteral("9fca858ebf8daa38e0625a73d0d8b25b6a6d18df9ead8906584d2d9fb1f1e2c2"));
     }
 
     void pinLifecycle() {
@@ -25,9 +25,9 @@ private slots:
         QVERIFY(!QCoro::waitFor(parental.verifyPin(QString())));
 
         QCoro::waitFor(parental.setPin(QStringLiteral("1234")));
-        QCOMPARE(store.values.value(QStringLiteral("parental_pin_hash")),
-                 QStringLiteral(
-                     "938afa3d23fbfa29b9df693dc380e7383e59e71e87866362beeed3be90972ac8"));
+        QCOMPARE(
+            store.values.value(QStringLiteral("parental_pin_hash")),
+            QStringLiteral("938afa3d23fbfa29b9df693dc380e7383e59e71e87866362beeed3be90972ac8"));
         QVERIFY(QCoro::waitFor(parental.hasPin()));
         QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("1234"))));
         QVERIFY(!QCoro::waitFor(parental.verifyPin(QStringLiteral("1235"))));
@@ -65,11 +65,14 @@ private slots:
         test::InMemorySecureStore store;
         ParentalControlService parental(store);
         store.failReads = true;
-        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()), QStringLiteral("secure store read failed"));
-        QCOMPARE(test::waitForFailure(parental.verifyPin("7391")).value_or(QString()), QStringLiteral("secure store read failed"));
+        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()),
+                 QStringLiteral("secure store read failed"));
+        QCOMPARE(test::waitForFailure(parental.verifyPin("7391")).value_or(QString()),
+                 QStringLiteral("secure store read failed"));
         store.failReads = false;
         store.failWrites = true;
-        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()), QStringLiteral("secure store write failed"));
+        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()),
+                 QStringLiteral("secure store write failed"));
         QVERIFY(store.values.isEmpty());
     }
 
@@ -78,18 +81,46 @@ private slots:
         QTest::addColumn<bool>("adult");
         // Expected answers checked against an ECMAScript engine with the same pattern.
         const QList<std::pair<const char*, bool>> rows{
-            {"XXX", true}, {"xXx", true}, {"Adults only", true}, {"+18 Movies", true},
-            {"Movies 18+", true}, {"For Adult", true}, {"for adults", true}, {"+18", true},
-            {"18 +", true}, {"+ 18", true}, {"A18+", true}, {"ADULT-ONLY", true},
-            {"adultonly", true}, {"Pornhub", true}, {"pornography", true}, {"Erotica", true},
-            {"Playboy TV", true}, {"VIP Adults", true}, {"vipadult", true}, {"HOT TV", true},
-            {"Brazzers!", true}, {"Hentai", true}, {"swinger", true}, {"Swings", true},
+            {"XXX", true},
+            {"xXx", true},
+            {"Adults only", true},
+            {"+18 Movies", true},
+            {"Movies 18+", true},
+            {"For Adult", true},
+            {"for adults", true},
+            {"+18", true},
+            {"18 +", true},
+            {"+ 18", true},
+            {"A18+", true},
+            {"ADULT-ONLY", true},
+            {"adultonly", true},
+            {"Pornhub", true},
+            {"pornography", true},
+            {"Erotica", true},
+            {"Playboy TV", true},
+            {"VIP Adults", true},
+            {"vipadult", true},
+            {"HOT TV", true},
+            {"Brazzers!", true},
+            {"Hentai", true},
+            {"swinger", true},
+            {"Swings", true},
             {"swingers club", true},
             // Digits around 18 and word boundaries decide.
-            {"2018 Movies", false}, {"Adultery", false}, {"Sussex", false}, {"118+", false},
-            {"+180", false}, {"18+1", false}, {"Sport 18", false}, {"18", false},
-            {"Movies", false}, {"Kids", false}, {"1080p", false}, {"", false}};
-        for (const auto& [name, adult] : rows) QTest::newRow(name) << QString::fromUtf8(name) << adult;
+            {"2018 Movies", false},
+            {"Adultery", false},
+            {"Sussex", false},
+            {"118+", false},
+            {"+180", false},
+            {"18+1", false},
+            {"Sport 18", false},
+            {"18", false},
+            {"Movies", false},
+            {"Kids", false},
+            {"1080p", false},
+            {"", false}};
+        for (const auto& [name, adult] : rows)
+            QTest::newRow(name) << QString::fromUtf8(name) << adult;
         // ECMAScript rules where a PCRE default would differ: non-ASCII letters are not
         // word characters, case folding never maps a non-ASCII letter onto an ASCII one, and
         // \s includes the no-break space.

@@ -103,8 +103,11 @@ Item {
         QCOMPARE(frame->property("radius").toReal(), 12.0);
         auto* circleFrame = itemsOfType(second, "QQuickRectangle").last();
         QCOMPARE(circleFrame->property("radius").toReal(), 40.0);
-        QTRY_COMPARE(circleFrame->property("border").value<QObject*>()->property("color")
-                         .value<QColor>().alpha(),
+        QTRY_COMPARE(circleFrame->property("border")
+                         .value<QObject*>()
+                         ->property("color")
+                         .value<QColor>()
+                         .alpha(),
                      0);
 
         // A highlight removed while animating takes no further changes and leaves no errors.
@@ -121,8 +124,8 @@ Item {
     }
     void channelListGeometry() {
         QFETCH(int, count);
-        QQuickItem* root = show("ShimmerChannelList { count: " + QByteArray::number(count) + " }",
-                                {300, 400});
+        QQuickItem* root =
+            show("ShimmerChannelList { count: " + QByteArray::number(count) + " }", {300, 400});
         QVERIFY(root);
         const QList<QQuickItem*> boxes = itemsOfType(root, "ShimmerBox");
         QCOMPARE(boxes.size(), 2 * count);

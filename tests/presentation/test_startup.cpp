@@ -80,8 +80,8 @@ private slots:
         Harness h(prefsPath());
         QCOMPARE(programStartup(h.context).names(),
                  QStringList({"media engine", "graphics", "back handling", "database engine",
-                              "window control", "fullscreen controller", "parental PIN",
-                              "palette", "home layout"}));
+                              "window control", "fullscreen controller", "parental PIN", "palette",
+                              "home layout"}));
     }
 
     void firstRunSeedsPinAndStartsInDefaults() {
@@ -93,7 +93,8 @@ private slots:
         QVERIFY2(output.isEmpty(), qPrintable(output));
         QCOMPARE(QString::fromLatin1(std::setlocale(LC_NUMERIC, nullptr)), QStringLiteral("C"));
         QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
-        QCOMPARE(h.store.values.value("parental_pin_hash"), ParentalControlService::hashPin("7391"));
+        QCOMPARE(h.store.values.value("parental_pin_hash"),
+                 ParentalControlService::hashPin("7391"));
         QCOMPARE(h.context.palette, AppPalette::red());
         QCOMPARE(h.context.homeLayout, HomeLayout::classic);
         QVERIFY(!h.fullscreen.isFullscreen());
@@ -110,7 +111,8 @@ private slots:
         QCOMPARE(h.context.palette, AppPalette::green());
         QCOMPARE(h.context.homeLayout, HomeLayout::rail);
         // A stored PIN is kept.
-        QCOMPARE(h.store.values.value("parental_pin_hash"), ParentalControlService::hashPin("0000"));
+        QCOMPARE(h.store.values.value("parental_pin_hash"),
+                 ParentalControlService::hashPin("0000"));
 
         AppContainer root({[] { return std::make_unique<test::InMemorySecureStore>(); },
                            [this] { return std::make_unique<AppPreferencesService>(prefsPath()); },

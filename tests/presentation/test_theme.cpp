@@ -14,7 +14,9 @@
 using namespace stellacast;
 
 namespace {
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
+QColor argb(quint32 v) {
+    return QColor::fromRgba(v);
+}
 
 class OtherExtension : public ThemeExtension {};
 }  // namespace
@@ -41,10 +43,9 @@ private slots:
                                                 0xFF163C73, 0xFFF5F5F7, 0xFFA0A8B3, 0xFF2ECC71,
                                                 0xFFF5A623, 0xFFE74C3C, 0xFF262E3A};
         QTest::newRow("purple") << AppPalette::purple() << "purple"
-                                << QList<quint32>{0xFF0F0B14, 0xFF1A141F, 0xFF241C2B,
-                                                  0xFF9B4DFF, 0xFF4A2073, 0xFFF5F5F7,
-                                                  0xFFA89EB3, 0xFF2ECC71, 0xFFF5A623,
-                                                  0xFFE74C3C, 0xFF2E2438};
+                                << QList<quint32>{0xFF0F0B14, 0xFF1A141F, 0xFF241C2B, 0xFF9B4DFF,
+                                                  0xFF4A2073, 0xFFF5F5F7, 0xFFA89EB3, 0xFF2ECC71,
+                                                  0xFFF5A623, 0xFFE74C3C, 0xFF2E2438};
         QTest::newRow("green") << AppPalette::green() << "green"
                                << QList<quint32>{0xFF0A0F0C, 0xFF131A15, 0xFF1B241D, 0xFF2ECC71,
                                                  0xFF166B3B, 0xFFF5F5F7, 0xFFA0B3A6, 0xFF2ECC71,
@@ -54,10 +55,10 @@ private slots:
         QFETCH(AppPalette, palette);
         QFETCH(QString, id);
         QFETCH(QList<quint32>, roles);
-        const QList<QColor> actual{palette.background,  palette.surface,     palette.surfaceRaised,
-                                   palette.accent,      palette.accentDeep,  palette.textPrimary,
-                                   palette.textSecondary, palette.success,   palette.warning,
-                                   palette.danger,      palette.border};
+        const QList<QColor> actual{palette.background,    palette.surface,    palette.surfaceRaised,
+                                   palette.accent,        palette.accentDeep, palette.textPrimary,
+                                   palette.textSecondary, palette.success,    palette.warning,
+                                   palette.danger,        palette.border};
         for (int i = 0; i < roles.size(); ++i) QCOMPARE(actual[i].rgba(), roles[i]);
         QCOMPARE(palette.id(), id);
         QCOMPARE(palette.logoAsset(), "assets/images/logo_" + id + ".png");
@@ -151,9 +152,12 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << QString() << "red";
-        QTest::newRow("red") << "red" << "red";
-        QTest::newRow("green") << "green" << "green";
-        QTest::newRow("stray") << "magenta" << "red";
+        QTest::newRow("red") << "red"
+                             << "red";
+        QTest::newRow("green") << "green"
+                               << "green";
+        QTest::newRow("stray") << "magenta"
+                               << "red";
     }
     void controllerRestoresStoredPalette() {
         QFETCH(QString, stored);
@@ -162,8 +166,7 @@ private slots:
         if (!stored.isNull()) prefs.setThemeChoiceId(stored);
         ThemeController theme(prefs, AppPalette::red());
         QCOMPARE(theme.paletteId(), expected);
-        QCOMPARE(theme.logoSource(),
-                 QUrl("qrc:/assets/images/logo_" + expected + ".png"));
+        QCOMPARE(theme.logoSource(), QUrl("qrc:/assets/images/logo_" + expected + ".png"));
     }
 
     void choosingGreenStoresAndSwitchesLogo() {

@@ -4,7 +4,9 @@ namespace stellacast {
 
 namespace {
 
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
+QColor argb(quint32 value) {
+    return QColor::fromRgba(value);
+}
 
 // Roles that every palette shares.
 constexpr quint32 kTextPrimary = 0xFFF5F5F7;
@@ -14,10 +16,18 @@ constexpr quint32 kDanger = 0xFFE74C3C;
 
 AppPalette make(const char* name, quint32 background, quint32 surface, quint32 raised,
                 quint32 accent, quint32 deep, quint32 secondary, quint32 border) {
-    return AppPalette{QString::fromLatin1(name), argb(background), argb(surface),
-                      argb(raised),              argb(accent),     argb(deep),
-                      argb(kTextPrimary),        argb(secondary),  argb(kSuccess),
-                      argb(kWarning),            argb(kDanger),    argb(border)};
+    return AppPalette{QString::fromLatin1(name),
+                      argb(background),
+                      argb(surface),
+                      argb(raised),
+                      argb(accent),
+                      argb(deep),
+                      argb(kTextPrimary),
+                      argb(secondary),
+                      argb(kSuccess),
+                      argb(kWarning),
+                      argb(kDanger),
+                      argb(border)};
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ void WindowFullscreenController::init(QWindow* window) {
     m_fullscreen = window && window->visibility() == QWindow::FullScreen;
 }
 
-void WindowFullscreenController::attachWindow(QWindow* window) { m_window = window; }
+void WindowFullscreenController::attachWindow(QWindow* window) {
+    m_window = window;
+}
 
 QCoro::Task<void> WindowFullscreenController::setFullscreen(bool fullscreen) {
     if (fullscreen == m_fullscreen) co_return;
@@ -39,6 +41,8 @@ QCoro::Task<void> WindowFullscreenController::setFullscreen(bool fullscreen) {
     emit fullscreenChanged(m_fullscreen);
 }
 
-QCoro::Task<void> WindowFullscreenController::toggle() { return setFullscreen(!m_fullscreen); }
+QCoro::Task<void> WindowFullscreenController::toggle() {
+    return setFullscreen(!m_fullscreen);
+}
 
 }  // namespace stellacast

@@ -11,7 +11,9 @@ namespace stellacast {
 namespace {
 constexpr const char* kPinSalt = "qubelmo_childsafe_kay::";
 
-QString pinHashKey() { return QString::fromLatin1(ParentalControlService::kPinHashKey); }
+QString pinHashKey() {
+    return QString::fromLatin1(ParentalControlService::kPinHashKey);
+}
 }  // namespace
 
 ParentalControlService::ParentalControlService(SecureStore& store) : m_store(store) {}
@@ -37,12 +39,18 @@ QCoro::Task<bool> ParentalControlService::verifyPin(QString pin) {
     co_return *stored == hashPin(pin);
 }
 
-QCoro::Task<void> ParentalControlService::removePin() { co_await m_store.remove(pinHashKey()); }
+QCoro::Task<void> ParentalControlService::removePin() {
+    co_await m_store.remove(pinHashKey());
+}
 
 QCoro::Task<void> ParentalControlService::ensureDefaultPin() {
+    // A build without a default PIN leaves the first PIN to the user.
+    const QString defaultPin = QString::fromUtf8(build::kDefaultParentalPin);
+    if (defaultPin.isEmpty()) co_return;
+    // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
     const bool stored = co_await hasPin();
     if (stored) co_return;
-    co_await setPin(QString::fromUtf8(build::kDefaultParentalPin));
+    co_await setPin(defaultPin);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,7 +20,8 @@ public:
     QCoro::Task<void> setPin(QString pin);
     QCoro::Task<bool> verifyPin(QString pin);
     QCoro::Task<void> removePin();
-    // Stores the build's default PIN when none is stored; called on every start.
+    // Stores the build's default PIN when none is stored; called on every start. A build whose
+    // default PIN is empty seeds nothing.
     QCoro::Task<void> ensureDefaultPin();
 
     // Lower-case hexadecimal SHA-256 of the UTF-8 bytes of the salt followed by the PIN.

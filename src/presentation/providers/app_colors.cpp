@@ -4,8 +4,7 @@
 
 namespace stellacast {
 
-AppColors::AppColors(ThemeController& theme, QObject* parent)
-    : QObject(parent), m_theme(theme) {
+AppColors::AppColors(ThemeController& theme, QObject* parent) : QObject(parent), m_theme(theme) {
     m_target = AppColorsExtension::fromPalette(theme.palette());
     m_current = m_target;
     m_from = m_target;

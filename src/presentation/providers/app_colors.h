@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariantAnimation>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/theme/app_colors_extension.h"
 

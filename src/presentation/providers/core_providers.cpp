@@ -323,7 +323,9 @@ void AppContainer::setUiServices(Navigator* navigator, Notices* notices, Dialogs
 
 // --- QML ------------------------------------------------------------------------------------
 
-void AppContainer::setQmlInstance(AppContainer* container) { g_qmlInstance = container; }
+void AppContainer::setQmlInstance(AppContainer* container) {
+    g_qmlInstance = container;
+}
 
 AppContainer* AppContainer::create(QQmlEngine*, QJSEngine*) {
     Q_ASSERT_X(g_qmlInstance, "AppContainer", "setQmlInstance must run before QML loads");

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +39,8 @@ class SecureStore;
 // theme and home layout controllers, so the app root starts from the values read at start-up;
 // every other entry is shared with the outer scope. Also holds the UI services that the QML
 // root provides, so controllers reach the screen only through them.
+// The playlist parser, programme guide, cloud client and cloud synchronisation services join
+// the registry as they arrive; until then the first cloud synchronisation counts as finished.
 class AppContainer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,8 +51,7 @@ class AppContainer : public QObject {
     Q_PROPERTY(AutoUpdateController* autoUpdate READ autoUpdateController CONSTANT)
     Q_PROPERTY(PlaylistsNotifier* playlists READ playlists NOTIFY playlistsChanged)
     Q_PROPERTY(WindowFullscreenController* fullscreen READ fullscreen CONSTANT)
-    Q_PROPERTY(QStringList loadingPlaylistIds READ loadingPlaylistIds NOTIFY
-                   playlistLoadingChanged)
+    Q_PROPERTY(QStringList loadingPlaylistIds READ loadingPlaylistIds NOTIFY playlistLoadingChanged)
 public:
     struct Dependencies {
         std::function<std::unique_ptr<SecureStore>()> makeSecureStore;
@@ -112,8 +113,7 @@ public:
     // For views: open a screen without waiting for its result; the back action.
     Q_INVOKABLE void openScreen(const QString& screen, const QVariantMap& arguments = {});
     Q_INVOKABLE bool back();
-    Q_INVOKABLE void setUiServices(stellacast::Navigator* navigator,
-                                   stellacast::Notices* notices,
+    Q_INVOKABLE void setUiServices(stellacast::Navigator* navigator, stellacast::Notices* notices,
                                    stellacast::Dialogs* dialogs);
 
     // The scope QML sees; main sets it before loading the root.

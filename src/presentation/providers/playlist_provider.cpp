@@ -14,7 +14,9 @@ PlaylistsNotifier::PlaylistsNotifier(AppContainer& container, QObject* parent)
     init();  // runs on its own; its outcome becomes the state
 }
 
-void PlaylistsNotifier::dispose() { m_disposed = true; }
+void PlaylistsNotifier::dispose() {
+    m_disposed = true;
+}
 
 QCoro::Task<void> PlaylistsNotifier::init() {
     QPointer<PlaylistsNotifier> self(this);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include "data/models/playlist.h"
 

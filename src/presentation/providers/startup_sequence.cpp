@@ -32,18 +32,32 @@ QStringList StartupSequence::names() const {
     return names;
 }
 
+namespace {
+
+// The failure of a step as its message. A blocking wait never ends for a coroutine that throws
+// (the waiting loop is only told to quit on success), so failures must not escape the wait.
+QCoro::Task<std::optional<QString>> failureOf(StartupSequence::Step step) {
+    try {
+        co_await step();
+    } catch (const Error& e) {
+        co_return e.message();
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    } catch (...) {
+        co_return QStringLiteral("unknown failure");
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
 int StartupSequence::run(QTextStream& errors) {
     for (const Entry& entry : m_steps) {
-        try {
-            // The event loop is not running yet; waiting runs a local one for this step only.
-            QCoro::waitFor(entry.step());
-        } catch (const Error& e) {
-            errors << "Tessaly Player could not start (" << entry.name << "): " << e.message()
+        // The event loop is not running yet; waiting runs a local one for this step only.
+        const std::optional<QString> failure = QCoro::waitFor(failureOf(entry.step));
+        if (failure) {
+            errors << "Tessaly Player could not start (" << entry.name << "): " << *failure
                    << Qt::endl;
-            return 1;
-        } catch (const std::exception& e) {
-            errors << "Tessaly Player could not start (" << entry.name
-                   << "): " << QString::fromUtf8(e.what()) << Qt::endl;
             return 1;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <memory>
 
 #include "presentation/services/dialogs.h"

@@ -7,8 +7,7 @@ AppNotices::AppNotices(QObject* parent) : Notices(parent) {
     connect(&m_timer, &QTimer::timeout, this, &AppNotices::dismiss);
 }
 
-void AppNotices::show(const QString& text, std::chrono::milliseconds duration,
-                      bool clearPrevious) {
+void AppNotices::show(const QString& text, std::chrono::milliseconds duration, bool clearPrevious) {
     if (clearPrevious) {
         m_waiting.clear();
         display(text, duration);

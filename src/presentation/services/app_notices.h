@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QQueue>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include "presentation/services/notices.h"
 

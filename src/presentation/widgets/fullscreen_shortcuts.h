@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqml.h>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
-#include <QtQml/qqml.h>
 
 #include "core/utils/window_fullscreen_controller.h"
 

@@ -3,9 +3,13 @@ import QtQuick.Controls
 import Stellacast
 
 // The home screen's frame until its layouts arrive: the logo, the title and a few entries.
-Rectangle {
+FocusScope {
     id: screen
-    color: AppContainer.colors.background
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppContainer.colors.background
+    }
 
     Column {
         anchors.centerIn: parent

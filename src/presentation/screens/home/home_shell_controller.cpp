@@ -20,7 +20,9 @@ void HomeShellController::setShown(bool shown) {
     emit shownChanged();
 }
 
-void HomeShellController::firstFrameShown() { start(); }
+void HomeShellController::firstFrameShown() {
+    start();
+}
 
 void HomeShellController::openPlaylistsScreen() {
     if (Navigator* navigator = m_container->navigator())
@@ -61,8 +63,7 @@ QCoro::Task<void> HomeShellController::start() {
             count = co_await db.countChannels(std::nullopt, playlist.id);
         } catch (const std::exception& e) {
             // Nobody is shown this; the home screen stays as it is.
-            qWarning().noquote() << "Could not count the stored entries of a playlist:"
-                                 << e.what();
+            qWarning().noquote() << "Could not count the stored entries of a playlist:" << e.what();
             co_return;
         }
         if (!self || !self->stillShown()) co_return;

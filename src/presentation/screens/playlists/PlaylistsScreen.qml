@@ -4,12 +4,14 @@ import QtQuick.Layouts
 import Stellacast
 
 // The playlists screen's frame until its grid and sheets arrive.
-Rectangle {
+FocusScope {
     id: screen
     property bool openAddSheet: false
 
-    color: AppContainer.colors.background
-    focus: true
+    Rectangle {
+        anchors.fill: parent
+        color: AppContainer.colors.background
+    }
 
     ColumnLayout {
         anchors.fill: parent
