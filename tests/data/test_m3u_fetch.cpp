@@ -310,6 +310,16 @@ private slots:
                                     << "M3U URL is empty";
         QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t"
                                        << "M3U URL is empty";
+        const QString onlyWeb = "Only http:// and https:// playlist addresses can be loaded.";
+        QTemporaryFile local;
+        QVERIFY(local.open());
+        local.write(livePlaylist(3));
+        local.close();
+        QTest::newRow("local file address")
+            << int(PlaylistType::m3u) << QUrl::fromLocalFile(local.fileName()).toString()
+            << onlyWeb;
+        QTest::newRow("data address") << int(PlaylistType::m3u) << "data:,%23EXTM3U" << onlyWeb;
+        QTest::newRow("no scheme") << int(PlaylistType::m3u) << "example.com/list.m3u" << onlyWeb;
     }
     void playlistsThatAreNotDownloaded() {
         QFETCH(int, type);

@@ -106,7 +106,8 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     playlist.name =
         givenName && !givenName->trimmed().isEmpty() ? *givenName : randomPlaylistName();
     playlist.type = PlaylistType::m3u;
-    // A file is stored by its file address, so the player can load it again later.
+    // A file is stored by its file address, which records where the entries came from; the
+    // player itself only downloads http(s) addresses, so it does not refresh such a playlist.
     playlist.m3uUrl =
         http ? source : QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString();
     playlist.createdAt = Timestamp::now();

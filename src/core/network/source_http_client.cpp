@@ -43,8 +43,11 @@ public:
             m_connect.stop();
             m_receive.start();
         });
+        // The first answer bytes also end the connect phase: a file:// address never sends a
+        // request, and a request can be answered before requestSent is seen.
         const auto progress = [this] {
-            if (!m_connect.isActive()) m_receive.start();
+            m_connect.stop();
+            m_receive.start();
         };
         connect(reply, &QNetworkReply::metaDataChanged, this, progress);
         connect(reply, &QNetworkReply::downloadProgress, this, progress);

@@ -1,6 +1,7 @@
 #include "data/services/playlist_parser_service.h"
 
 #include <QDir>
+#include <QUrl>
 #include <cstdio>
 
 #include "core/utils/app_identity.h"
@@ -95,6 +96,11 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, Ba
         auto parse = xtream(std::move(playlist), std::move(onBatch), collect);
         co_return co_await parse;
     }
+    // Addresses come from users and from the cloud service; the network layer would also open
+    // file:, qrc: or data: addresses, so anything but http(s) is refused before it is touched.
+    const QString scheme = QUrl(url).scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw Error(QStringLiteral("Only http:// and https:// playlist addresses can be loaded."));
     auto session = std::make_unique<M3uParseSession>(
         M3uSourceKind::http, M3uParseParams{url, playlist.id, m3uCachePath(playlist.id)},
         m_httpSettings, m_watchdog);
