@@ -71,7 +71,8 @@ double sessionRun(const QUrl& url, const PlayerSessionServices& services, int ru
 QCoro::Task<void> tune(MediaEngine* engine, QString url) {
     for (const auto& [name, value] : fullPlayerTuning()) {
         try {
-            co_await engine->setEngineProperty(QString::fromLatin1(name), QString::fromLatin1(value));
+            co_await engine->setEngineProperty(QString::fromLatin1(name),
+                                               QString::fromLatin1(value));
         } catch (const std::exception&) {
             // the session goes on past a refused setting too
         }
@@ -98,9 +99,9 @@ double commandLineRun(const QUrl& url) {
     QProcess mpv;
     QElapsedTimer timer;
     timer.start();
-    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
-                                      QStringLiteral("--ao=null"), QStringLiteral("--frames=1"),
-                                      url.toString()});
+    mpv.start(QStringLiteral("mpv"),
+              {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
+               QStringLiteral("--ao=null"), QStringLiteral("--frames=1"), url.toString()});
     if (!mpv.waitForFinished(20000) || mpv.exitCode() != 0) return -1;
     return timer.nsecsElapsed() / 1e6;
 }
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     clip.filePath = test::TestMedia::clip();
     server.setResponse(QStringLiteral("/clip.mkv"), clip);
     const QDir hls(test::TestMedia::hlsFolder());
-    for (const QFileInfo& file : hls.entryInfoList({QStringLiteral("*.m3u8"), QStringLiteral("*.ts")})) {
+    for (const QFileInfo& file :
+         hls.entryInfoList({QStringLiteral("*.m3u8"), QStringLiteral("*.ts")})) {
         test::FixtureResponse response;
         response.filePath = file.absoluteFilePath();
         server.setResponse(QStringLiteral("/hls/") + file.fileName(), response);
@@ -133,10 +135,11 @@ int main(int argc, char** argv) {
 
     std::printf("first decoded picture, median of %d runs (alternating), local HTTP on 127.0.0.1\n",
                 kRuns);
-    std::printf("media: %dx%d H.264 25 fps, %d s, 2 AAC tracks + subtitles (mkv %lld bytes); "
-                "HLS of the same with 2 s segments\n",
-                test::TestMedia::kWidth, test::TestMedia::kHeight, test::TestMedia::kSeconds,
-                qint64(QFileInfo(test::TestMedia::clip()).size()));
+    std::printf(
+        "media: %dx%d H.264 25 fps, %d s, 2 AAC tracks + subtitles (mkv %lld bytes); "
+        "HLS of the same with 2 s segments\n",
+        test::TestMedia::kWidth, test::TestMedia::kHeight, test::TestMedia::kSeconds,
+        qint64(QFileInfo(test::TestMedia::clip()).size()));
     std::printf("%-10s %14s %14s %14s %10s\n", "stream", "session ms", "engine ms", "mpv CLI ms",
                 "ratio");
     int runNumber = 0;
@@ -152,8 +155,9 @@ int main(int argc, char** argv) {
         std::printf("%-10s %14.1f %14.1f %14.1f %9.2fx\n",
                     path.endsWith(QLatin1String(".mkv")) ? "mkv" : "hls", s, e, c, s / c);
     }
-    std::printf("ratio = session / mpv CLI (goal <= 1.15). The session figure includes engine "
-                "creation, the 14 tuning properties and the resume lookup in SQLite; the CLI figure "
-                "is the whole mpv process.\n");
+    std::printf(
+        "ratio = session / mpv CLI (goal <= 1.15). The session figure includes engine "
+        "creation, the 14 tuning properties and the resume lookup in SQLite; the CLI figure "
+        "is the whole mpv process.\n");
     return 0;
 }

@@ -35,7 +35,8 @@ const std::array<std::pair<const char*, const char*>, 14>& fullPlayerTuning() {
 
 QString fullPlayerStreamOptions(const QString& url) {
     const QString path = QUrl(url).path().toLower();
-    const bool playlist = path.endsWith(QLatin1String(".m3u8")) || path.endsWith(QLatin1String(".m3u"));
+    const bool playlist =
+        path.endsWith(QLatin1String(".m3u8")) || path.endsWith(QLatin1String(".m3u"));
     return QString::fromLatin1(playlist ? kPlaylistStreamOptions : kStreamOptions);
 }
 

@@ -159,7 +159,8 @@ MediaEngine::MediaEngine(MediaEngineConfiguration configuration, QObject* parent
     setOption(handle, QStringLiteral("demuxer-max-back-bytes"), bytes);
     {
         // Nested opens (HLS segments, keys) are held to the allowed protocols too.
-        const QByteArray protocols = configuration.protocolWhitelist.join(QLatin1Char(',')).toUtf8();
+        const QByteArray protocols =
+            configuration.protocolWhitelist.join(QLatin1Char(',')).toUtf8();
         const char* key = "protocol_whitelist";
         mpv_node value;
         value.format = MPV_FORMAT_STRING;
@@ -215,15 +216,16 @@ QCoro::Task<void> MediaEngine::setEngineProperty(QString name, QString value) {
     auto promise = startedPromise();
     const uint64_t id = m_requests->add([promise, name](int error, const mpv_node*) {
         if (error < 0)
-            fail(*promise, describeFailure(QStringLiteral("Setting ") + name + QStringLiteral(" failed"),
-                                           error));
+            fail(*promise,
+                 describeFailure(QStringLiteral("Setting ") + name + QStringLiteral(" failed"),
+                                 error));
         else
             succeed(*promise);
     });
     const QByteArray utf8 = value.toUtf8();
     const char* text = utf8.constData();
-    const int error =
-        mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
+    const int error = mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(),
+                                             MPV_FORMAT_STRING, &text);
     if (error < 0) m_requests->complete(id, error, nullptr);
     co_await completed(std::move(promise));
 }
@@ -238,8 +240,8 @@ void MediaEngine::issueEngineProperty(const QString& name, const QString& value)
     });
     const QByteArray utf8 = value.toUtf8();
     const char* text = utf8.constData();
-    const int error =
-        mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
+    const int error = mpv_set_property_async(m_core->handle(), id, name.toUtf8().constData(),
+                                             MPV_FORMAT_STRING, &text);
     if (error < 0) m_requests->complete(id, error, nullptr);
 }
 
@@ -264,8 +266,7 @@ QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHea
         throw Error(QStringLiteral("The stream's request headers were refused."));
     // The header list already carries it, but mpv names its own agent unless told otherwise.
     const QString agent = httpHeaders.value(QStringLiteral("User-Agent"));
-    if (!agent.isEmpty())
-        mpv_set_property_string(handle, "user-agent", agent.toUtf8().constData());
+    if (!agent.isEmpty()) mpv_set_property_string(handle, "user-agent", agent.toUtf8().constData());
 
     auto promise = startedPromise();
     m_openPromise = promise;
@@ -309,7 +310,9 @@ QCoro::Task<void> MediaEngine::seek(std::chrono::milliseconds position) {
     co_await completed(std::move(promise));
 }
 
-void MediaEngine::play() { issueEngineProperty(QStringLiteral("pause"), QStringLiteral("no")); }
+void MediaEngine::play() {
+    issueEngineProperty(QStringLiteral("pause"), QStringLiteral("no"));
+}
 
 void MediaEngine::playOrPause() {
     if (!m_core) return;
@@ -341,11 +344,14 @@ QCoro::Task<void> MediaEngine::dispose() {
     Q_EMIT disposed();
     // Ending the player waits for its threads; do that off the event loop. A surface that still
     // holds the player frees its render context first and lets go of the handle afterwards.
-    QFuture<void> released = QtConcurrent::run([core = std::move(core)]() mutable { core.reset(); });
+    QFuture<void> released =
+        QtConcurrent::run([core = std::move(core)]() mutable { core.reset(); });
     co_await released;
 }
 
-void MediaEngine::bindSurface() { m_surfaceBound = true; }
+void MediaEngine::bindSurface() {
+    m_surfaceBound = true;
+}
 
 void MediaEngine::attachSurface() {
     if (!m_core || m_surfaceAttached) return;
@@ -379,40 +385,41 @@ void MediaEngine::drainEvents() {
         mpv_event* event = mpv_wait_event(core->handle(), 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         switch (event->event_id) {
-        case MPV_EVENT_PROPERTY_CHANGE:
-            handlePropertyChange(event->reply_userdata, static_cast<mpv_event_property*>(event->data));
-            break;
-        case MPV_EVENT_SET_PROPERTY_REPLY:
-            m_requests->complete(event->reply_userdata, event->error, nullptr);
-            break;
-        case MPV_EVENT_COMMAND_REPLY:
-            m_requests->complete(event->reply_userdata, event->error,
-                                 &static_cast<mpv_event_command*>(event->data)->result);
-            break;
-        case MPV_EVENT_START_FILE: {
-            const auto* start = static_cast<mpv_event_start_file*>(event->data);
-            m_startedEntry = start->playlist_entry_id;
-            if (m_openPromise && !m_openEntry) m_openEntry = start->playlist_entry_id;
-            break;
-        }
-        case MPV_EVENT_FILE_LOADED:
-            handleFileLoaded();
-            break;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            Q_EMIT playbackStarted();
-            break;
-        case MPV_EVENT_END_FILE:
-            handleEndFile(static_cast<mpv_event_end_file*>(event->data));
-            break;
-        case MPV_EVENT_LOG_MESSAGE: {
-            const auto* log = static_cast<mpv_event_log_message*>(event->data);
-            QString text = QString::fromUtf8(log->text).trimmed();
-            std::fprintf(stderr, "media engine [%s] %s\n", log->prefix, qPrintable(text));
-            if (log->log_level <= MPV_LOG_LEVEL_ERROR) m_lastErrorLog = text;
-            break;
-        }
-        default:
-            break;
+            case MPV_EVENT_PROPERTY_CHANGE:
+                handlePropertyChange(event->reply_userdata,
+                                     static_cast<mpv_event_property*>(event->data));
+                break;
+            case MPV_EVENT_SET_PROPERTY_REPLY:
+                m_requests->complete(event->reply_userdata, event->error, nullptr);
+                break;
+            case MPV_EVENT_COMMAND_REPLY:
+                m_requests->complete(event->reply_userdata, event->error,
+                                     &static_cast<mpv_event_command*>(event->data)->result);
+                break;
+            case MPV_EVENT_START_FILE: {
+                const auto* start = static_cast<mpv_event_start_file*>(event->data);
+                m_startedEntry = start->playlist_entry_id;
+                if (m_openPromise && !m_openEntry) m_openEntry = start->playlist_entry_id;
+                break;
+            }
+            case MPV_EVENT_FILE_LOADED:
+                handleFileLoaded();
+                break;
+            case MPV_EVENT_PLAYBACK_RESTART:
+                Q_EMIT playbackStarted();
+                break;
+            case MPV_EVENT_END_FILE:
+                handleEndFile(static_cast<mpv_event_end_file*>(event->data));
+                break;
+            case MPV_EVENT_LOG_MESSAGE: {
+                const auto* log = static_cast<mpv_event_log_message*>(event->data);
+                QString text = QString::fromUtf8(log->text).trimmed();
+                std::fprintf(stderr, "media engine [%s] %s\n", log->prefix, qPrintable(text));
+                if (log->log_level <= MPV_LOG_LEVEL_ERROR) m_lastErrorLog = text;
+                break;
+            }
+            default:
+                break;
         }
     }
 }
@@ -420,58 +427,60 @@ void MediaEngine::drainEvents() {
 void MediaEngine::handlePropertyChange(uint64_t property, const mpv_event_property* change) {
     const bool known = change->format != MPV_FORMAT_NONE && change->data;
     switch (property) {
-    case kTrackList: {
-        const MediaTrackLists lists =
-            known ? readTrackLists(*static_cast<mpv_node*>(change->data)) : MediaTrackLists{pseudoTracks(), pseudoTracks()};
-        m_state.audioTracks = lists.audio;
-        m_state.subtitleTracks = lists.subtitles;
-        Q_EMIT trackListsChanged(lists.audio, lists.subtitles);
-        break;
-    }
-    case kPause:
-        m_paused = known && *static_cast<int*>(change->data) != 0;
-        updatePlaying();
-        break;
-    case kDuration: {
-        const std::chrono::milliseconds duration{
-            known ? qint64(*static_cast<double*>(change->data) * 1000.0) : 0};
-        if (duration != m_state.duration) {
-            m_state.duration = duration;
-            Q_EMIT durationChanged(duration);
+        case kTrackList: {
+            const MediaTrackLists lists =
+                known ? readTrackLists(*static_cast<mpv_node*>(change->data))
+                      : MediaTrackLists{pseudoTracks(), pseudoTracks()};
+            m_state.audioTracks = lists.audio;
+            m_state.subtitleTracks = lists.subtitles;
+            Q_EMIT trackListsChanged(lists.audio, lists.subtitles);
+            break;
         }
-        break;
-    }
-    case kWidth:
-    case kHeight: {
-        const std::optional<int> size =
-            known ? std::optional<int>(int(*static_cast<int64_t*>(change->data))) : std::nullopt;
-        std::optional<int>& field = property == kWidth ? m_state.width : m_state.height;
-        if (field == size) break;
-        field = size;
-        if (property == kWidth)
-            Q_EMIT widthChanged(size);
-        else
-            Q_EMIT heightChanged(size);
-        break;
-    }
-    case kTimePos: {
-        if (!known) break;
-        const std::chrono::milliseconds position{
-            qint64(std::max(0.0, *static_cast<double*>(change->data)) * 1000.0)};
-        m_state.position = position;
-        Q_EMIT positionChanged(position);
-        break;
-    }
-    case kPausedForCache: {
-        const bool buffering = known && *static_cast<int*>(change->data) != 0;
-        if (buffering != m_state.buffering) {
-            m_state.buffering = buffering;
-            Q_EMIT bufferingChanged(buffering);
+        case kPause:
+            m_paused = known && *static_cast<int*>(change->data) != 0;
+            updatePlaying();
+            break;
+        case kDuration: {
+            const std::chrono::milliseconds duration{
+                known ? qint64(*static_cast<double*>(change->data) * 1000.0) : 0};
+            if (duration != m_state.duration) {
+                m_state.duration = duration;
+                Q_EMIT durationChanged(duration);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case kWidth:
+        case kHeight: {
+            const std::optional<int> size =
+                known ? std::optional<int>(int(*static_cast<int64_t*>(change->data)))
+                      : std::nullopt;
+            std::optional<int>& field = property == kWidth ? m_state.width : m_state.height;
+            if (field == size) break;
+            field = size;
+            if (property == kWidth)
+                Q_EMIT widthChanged(size);
+            else
+                Q_EMIT heightChanged(size);
+            break;
+        }
+        case kTimePos: {
+            if (!known) break;
+            const std::chrono::milliseconds position{
+                qint64(std::max(0.0, *static_cast<double*>(change->data)) * 1000.0)};
+            m_state.position = position;
+            Q_EMIT positionChanged(position);
+            break;
+        }
+        case kPausedForCache: {
+            const bool buffering = known && *static_cast<int*>(change->data) != 0;
+            if (buffering != m_state.buffering) {
+                m_state.buffering = buffering;
+                Q_EMIT bufferingChanged(buffering);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 

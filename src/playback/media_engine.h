@@ -32,8 +32,8 @@ struct MediaEngineConfiguration {
     qint64 bufferSize = 32 * 1024 * 1024;
     QString logLevel = QStringLiteral("error");
     QStringList protocolWhitelist = {
-        QStringLiteral("udp"),  QStringLiteral("rtp"),  QStringLiteral("tcp"),
-        QStringLiteral("tls"),  QStringLiteral("data"), QStringLiteral("file"),
+        QStringLiteral("udp"),  QStringLiteral("rtp"),   QStringLiteral("tcp"),
+        QStringLiteral("tls"),  QStringLiteral("data"),  QStringLiteral("file"),
         QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto")};
     // Further start options, applied last (for example vo=null / ao=null where nothing is shown
     // or heard).

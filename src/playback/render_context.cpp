@@ -44,8 +44,8 @@ std::unique_ptr<RenderContext> RenderContext::createOpenGl(std::shared_ptr<MpvCo
         new RenderContext(std::move(core), std::move(bridge), params));
 }
 
-std::unique_ptr<RenderContext> RenderContext::createSoftware(std::shared_ptr<MpvCore> core,
-                                                             std::shared_ptr<SurfaceBridge> bridge) {
+std::unique_ptr<RenderContext> RenderContext::createSoftware(
+    std::shared_ptr<MpvCore> core, std::shared_ptr<SurfaceBridge> bridge) {
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr}};

@@ -22,8 +22,8 @@ void skip(const QString& why) {
 }
 
 void unInhibit(quint32 cookie) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("UnInhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
     call << cookie;
     QDBusConnection::sessionBus().asyncCall(call, 5000);
 }
@@ -32,7 +32,9 @@ void unInhibit(quint32 cookie) {
 
 ScreenWakeLock::ScreenWakeLock(QObject* parent) : QObject(parent) {}
 
-ScreenWakeLock::~ScreenWakeLock() { release(); }
+ScreenWakeLock::~ScreenWakeLock() {
+    release();
+}
 
 void ScreenWakeLock::acquire() {
     if (m_wanted) return;
@@ -43,26 +45,27 @@ void ScreenWakeLock::acquire() {
         skip(QStringLiteral("no session bus"));
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QString::fromLatin1(kAppDisplayName) << QStringLiteral("Playing video");
     m_pending = true;
     // Not owned by this lock: an answer that arrives after the lock is gone is still undone.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QPointer<ScreenWakeLock> self(this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<quint32> reply = *w;
-        if (self) self->m_pending = false;
-        if (reply.isError()) {
-            skip(reply.error().message());
-            return;
-        }
-        if (self)
-            self->onInhibited(reply.value());
-        else
-            unInhibit(reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [self](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<quint32> reply = *w;
+                if (self) self->m_pending = false;
+                if (reply.isError()) {
+                    skip(reply.error().message());
+                    return;
+                }
+                if (self)
+                    self->onInhibited(reply.value());
+                else
+                    unInhibit(reply.value());
+            });
 }
 
 void ScreenWakeLock::onInhibited(quint32 cookie) {

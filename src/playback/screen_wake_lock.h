@@ -23,7 +23,7 @@ private:
     void onInhibited(quint32 cookie);
 
     bool m_wanted = false;
-    bool m_pending = false;          // an Inhibit call is on its way
+    bool m_pending = false;           // an Inhibit call is on its way
     std::optional<quint32> m_cookie;  // the service's token for our inhibition
 };
 

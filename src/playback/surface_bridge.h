@@ -13,14 +13,13 @@ class SurfaceBridge : public QObject {
     Q_OBJECT
 public:
     static std::shared_ptr<SurfaceBridge> create() {
-        return std::shared_ptr<SurfaceBridge>(new SurfaceBridge, [](SurfaceBridge* bridge) {
-            bridge->deleteLater();
-        });
+        return std::shared_ptr<SurfaceBridge>(new SurfaceBridge,
+                                              [](SurfaceBridge* bridge) { bridge->deleteLater(); });
     }
 
 Q_SIGNALS:
-    void frameReady();    // mpv has a new picture to draw
-    void renderReady();   // the render context exists: the engine may open media now
+    void frameReady();   // mpv has a new picture to draw
+    void renderReady();  // the render context exists: the engine may open media now
 
 private:
     SurfaceBridge() = default;

@@ -100,9 +100,9 @@ QQuickFramebufferObject::Renderer* VideoSurface::createRenderer() const {
 
 QSGNode* VideoSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) {
     if (m_path == Path::Undecided) {
-        const bool openGl = m_rendering == Rendering::Accelerated &&
-                            window()->rendererInterface()->graphicsApi() ==
-                                QSGRendererInterface::OpenGL;
+        const bool openGl =
+            m_rendering == Rendering::Accelerated &&
+            window()->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
         m_path = openGl ? Path::OpenGl : Path::Software;
     }
     if (m_path == Path::OpenGl) return QQuickFramebufferObject::updatePaintNode(oldNode, data);

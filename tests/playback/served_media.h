@@ -15,20 +15,22 @@ inline void serveTestMedia(FixtureHttpServer& server) {
     clip.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "video/x-matroska"));
     server.setResponse(QStringLiteral("/clip.mkv"), clip);
     const QDir hls(TestMedia::hlsFolder());
-    for (const QFileInfo& file : hls.entryInfoList({QStringLiteral("*.m3u8"), QStringLiteral("*.ts")})) {
+    for (const QFileInfo& file :
+         hls.entryInfoList({QStringLiteral("*.m3u8"), QStringLiteral("*.ts")})) {
         if (file.fileName().contains(QLatin1String(".part."))) continue;
         FixtureResponse response;
         response.filePath = file.absoluteFilePath();
         response.headers.append(std::pair<QByteArray, QByteArray>(
-            "Content-Type", file.suffix() == QLatin1String("ts") ? "video/mp2t"
-                                                                 : "application/vnd.apple.mpegurl"));
+            "Content-Type",
+            file.suffix() == QLatin1String("ts") ? "video/mp2t" : "application/vnd.apple.mpegurl"));
         server.setResponse(QStringLiteral("/hls/") + file.fileName(), response);
     }
 }
 
 // Headless engines neither show nor sound anything.
 inline QList<std::pair<QString, QString>> headlessOptions() {
-    return {{QStringLiteral("vo"), QStringLiteral("null")}, {QStringLiteral("ao"), QStringLiteral("null")}};
+    return {{QStringLiteral("vo"), QStringLiteral("null")},
+            {QStringLiteral("ao"), QStringLiteral("null")}};
 }
 
 }  // namespace stellacast::test

@@ -2,11 +2,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include "await_failure.h"
 #include "core/utils/error.h"
 #include "fixture_http_server.h"
 #include "playback/engine_presets.h"
 #include "playback/media_engine.h"
-#include "await_failure.h"
 #include "served_media.h"
 #include "test_main.h"
 
@@ -42,10 +42,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mini");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("agent");
-        QTest::newRow("full player, file") << false << "/clip.mkv" << QByteArray(kFullPlayerUserAgent);
-        QTest::newRow("full player, hls") << false << "/hls/stream.m3u8" << QByteArray(kFullPlayerUserAgent);
-        QTest::newRow("mini player, file") << true << "/clip.mkv" << QByteArray(kMiniPlayerUserAgent);
-        QTest::newRow("mini player, hls") << true << "/hls/stream.m3u8" << QByteArray(kMiniPlayerUserAgent);
+        QTest::newRow("full player, file")
+            << false << "/clip.mkv" << QByteArray(kFullPlayerUserAgent);
+        QTest::newRow("full player, hls")
+            << false << "/hls/stream.m3u8" << QByteArray(kFullPlayerUserAgent);
+        QTest::newRow("mini player, file")
+            << true << "/clip.mkv" << QByteArray(kMiniPlayerUserAgent);
+        QTest::newRow("mini player, hls")
+            << true << "/hls/stream.m3u8" << QByteArray(kMiniPlayerUserAgent);
     }
     void userAgentReachesServer() {
         QFETCH(bool, mini);
@@ -73,9 +77,10 @@ private Q_SLOTS:
         QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QTRY_VERIFY(engine.state().audioTracks.size() == 4);
         const MediaEngineState state = engine.state();
-        const QList<MediaTrack> audio{{"auto", {}, {}}, {"no", {}, {}}, {"1", "English", "eng"},
-                                      {"2", "Deutsch", "deu"}};
-        const QList<MediaTrack> subtitles{{"auto", {}, {}}, {"no", {}, {}}, {"1", "Captions", "eng"}};
+        const QList<MediaTrack> audio{
+            {"auto", {}, {}}, {"no", {}, {}}, {"1", "English", "eng"}, {"2", "Deutsch", "deu"}};
+        const QList<MediaTrack> subtitles{
+            {"auto", {}, {}}, {"no", {}, {}}, {"1", "Captions", "eng"}};
         QCOMPARE(state.audioTracks, audio);
         QCOMPARE(state.subtitleTracks, subtitles);
         // Every reported pair has the same shape as the snapshot.
@@ -115,7 +120,8 @@ private Q_SLOTS:
     void openFailures_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("nothing listens") << deadAddress();
-        QTest::newRow("server answers 404") << m_server.url(QStringLiteral("/missing.ts")).toString();
+        QTest::newRow("server answers 404")
+            << m_server.url(QStringLiteral("/missing.ts")).toString();
         QTest::newRow("engine-only source") << QStringLiteral("lavfi://testsrc");
         QTest::newRow("descriptor source") << QStringLiteral("fd://0");
     }
@@ -137,7 +143,8 @@ private Q_SLOTS:
         stall.filePath = test::TestMedia::clip();
         stall.stallAfter = 0;
         m_server.setResponse(QStringLiteral("/stalling.mkv"), stall);
-        QCoro::Task<void> first = engine.open(m_server.url(QStringLiteral("/stalling.mkv")).toString());
+        QCoro::Task<void> first =
+            engine.open(m_server.url(QStringLiteral("/stalling.mkv")).toString());
         QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QVERIFY(test::failureOf(std::move(first)).has_value());
         QTRY_VERIFY(engine.state().playing);
@@ -145,7 +152,8 @@ private Q_SLOTS:
 
     void propertiesAndDispose() {
         MediaEngine engine(headless());
-        QCoro::waitFor(engine.setEngineProperty(QStringLiteral("cache-secs"), QStringLiteral("15")));
+        QCoro::waitFor(
+            engine.setEngineProperty(QStringLiteral("cache-secs"), QStringLiteral("15")));
         QVERIFY(test::failureOf(engine.setEngineProperty(QStringLiteral("no-such-property"),
                                                          QStringLiteral("1")))
                     .has_value());

@@ -51,7 +51,8 @@ class TestPlayerSession : public QObject {
     // A session whose own engines neither show nor sound anything.
     std::unique_ptr<PlayerSession> newSession(Dialogs* dialogs = nullptr) {
         auto session = std::make_unique<PlayerSession>();
-        session->setServices({m_database.get(), m_preferences.get(), dialogs ? dialogs : &m_dialogs});
+        session->setServices(
+            {m_database.get(), m_preferences.get(), dialogs ? dialogs : &m_dialogs});
         session->setEngineFactory(&headlessEngine);
         session->setSurfaceFactory([](MediaEngine*) -> VideoSurface* { return nullptr; });
         return session;
@@ -130,12 +131,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("answer");  // true: "Resume"
         QTest::addColumn<bool>("asked");
         QTest::addColumn<qint64>("startMs");
-        QTest::newRow("nothing stored") << ContentCategory::movie << qint64(-1) << false << false << qint64(0);
-        QTest::newRow("stored 0") << ContentCategory::movie << qint64(0) << false << false << qint64(0);
-        QTest::newRow("10 s exactly: silent seek") << ContentCategory::movie << qint64(10000) << false << false << qint64(10000);
-        QTest::newRow("10.001 s: resume") << ContentCategory::movie << qint64(10001) << true << true << qint64(10001);
-        QTest::newRow("episode above 10 s: start over") << ContentCategory::episode << qint64(11000) << false << true << qint64(0);
-        QTest::newRow("live above 10 s: silent seek") << ContentCategory::live << qint64(11000) << false << false << qint64(11000);
+        QTest::newRow("nothing stored")
+            << ContentCategory::movie << qint64(-1) << false << false << qint64(0);
+        QTest::newRow("stored 0") << ContentCategory::movie << qint64(0) << false << false
+                                  << qint64(0);
+        QTest::newRow("10 s exactly: silent seek")
+            << ContentCategory::movie << qint64(10000) << false << false << qint64(10000);
+        QTest::newRow("10.001 s: resume")
+            << ContentCategory::movie << qint64(10001) << true << true << qint64(10001);
+        QTest::newRow("episode above 10 s: start over")
+            << ContentCategory::episode << qint64(11000) << false << true << qint64(0);
+        QTest::newRow("live above 10 s: silent seek")
+            << ContentCategory::live << qint64(11000) << false << false << qint64(11000);
     }
     void resumeDecision() {
         QFETCH(ContentCategory, category);
@@ -167,8 +174,9 @@ private Q_SLOTS:
         }
         // The first reports after the load show where playback started.
         QTRY_VERIFY(session->position() > 0ms);
-        QVERIFY2(std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) < 1500ms,
-                 qPrintable(QString::number(session->position().count())));
+        QVERIFY2(
+            std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) < 1500ms,
+            qPrintable(QString::number(session->position().count())));
         session->close();
     }
 
@@ -178,10 +186,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("clockMs");
         QTest::addColumn<QList<qint64>>("positionMs");
         QTest::addColumn<qint64>("storedMs");
-        QTest::newRow("4.9 s apart: one write") << QList<qint64>{0, 4900} << QList<qint64>{7000, 9000} << qint64(7000);
-        QTest::newRow("5 s apart: two writes") << QList<qint64>{0, 5000} << QList<qint64>{7000, 9000} << qint64(9000);
-        QTest::newRow("0 restarts the window") << QList<qint64>{0, 4900} << QList<qint64>{0, 9000} << qint64(0);
-        QTest::newRow("0, then 5 s later") << QList<qint64>{0, 5000} << QList<qint64>{0, 9000} << qint64(9000);
+        QTest::newRow("4.9 s apart: one write")
+            << QList<qint64>{0, 4900} << QList<qint64>{7000, 9000} << qint64(7000);
+        QTest::newRow("5 s apart: two writes")
+            << QList<qint64>{0, 5000} << QList<qint64>{7000, 9000} << qint64(9000);
+        QTest::newRow("0 restarts the window")
+            << QList<qint64>{0, 4900} << QList<qint64>{0, 9000} << qint64(0);
+        QTest::newRow("0, then 5 s later")
+            << QList<qint64>{0, 5000} << QList<qint64>{0, 9000} << qint64(9000);
     }
     void progressThrottle() {
         QFETCH(QList<qint64>, clockMs);
@@ -235,7 +247,8 @@ private Q_SLOTS:
     // engine goes with it.
     void closingBorrowedAndOwnEngines() {
         auto engine = headlessEngine();
-        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(), miniPlayerHeaders()));
+        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
+                                    miniPlayerHeaders()));
         QTRY_VERIFY(engine->state().playing);
         QTRY_VERIFY(engine->state().audioTracks.size() == 4);
 
@@ -279,16 +292,17 @@ private Q_SLOTS:
             segment.filePath = file.absoluteFilePath();
             m_server.setResponse(QStringLiteral("/generated/") + file.fileName(), segment);
         }
-        const ChannelItem item = entry(ContentCategory::live, QStringLiteral("/generated/stream.m3u8"));
+        const ChannelItem item =
+            entry(ContentCategory::live, QStringLiteral("/generated/stream.m3u8"));
         auto session = newSession();
         session->start(item, {});
         QTRY_VERIFY_WITH_TIMEOUT(!session->isLoading(), 4000);
         QCOMPARE(session->errorText(), QString());
         QTRY_VERIFY(session->position() > 500ms);
         const auto requests = m_server.requests();
-        const auto playlistReads = std::count_if(requests.begin(), requests.end(), [](const auto& r) {
-            return r.path == "/generated/stream.m3u8";
-        });
+        const auto playlistReads =
+            std::count_if(requests.begin(), requests.end(),
+                          [](const auto& r) { return r.path == "/generated/stream.m3u8"; });
         QVERIFY2(playlistReads <= 2, qPrintable(QString::number(playlistReads)));
         session->close();
     }
@@ -303,8 +317,8 @@ private Q_SLOTS:
         QTest::newRow("unreachable")
             << QStringLiteral("http://127.0.0.1:%1/live/alice/secret/7.ts").arg(port)
             << QStringLiteral("Failed to load stream: ");
-        QTest::newRow("no stream url") << QString()
-                                       << QStringLiteral("This item has no resolvable stream URL yet.");
+        QTest::newRow("no stream url")
+            << QString() << QStringLiteral("This item has no resolvable stream URL yet.");
     }
     void loadFailures() {
         QFETCH(QString, url);

@@ -40,8 +40,10 @@ class TestVideoSurface : public QObject {
                                  image.width() / columns, image.height() / rows);
                 qint64 r = 0, g = 0, b = 0, n = 0;
                 // Stay clear of cell edges, where scaling blurs neighbouring colours together.
-                for (int y = cell.top() + cell.height() / 4; y < cell.bottom() - cell.height() / 4; ++y)
-                    for (int x = cell.left() + cell.width() / 4; x < cell.right() - cell.width() / 4; ++x) {
+                for (int y = cell.top() + cell.height() / 4; y < cell.bottom() - cell.height() / 4;
+                     ++y)
+                    for (int x = cell.left() + cell.width() / 4;
+                         x < cell.right() - cell.width() / 4; ++x) {
                         const QRgb pixel = image.pixel(x, y);
                         r += qRed(pixel);
                         g += qGreen(pixel);

@@ -57,29 +57,58 @@ QString TestMedia::clip() {
         subs.close();
         const QString partial = target + QStringLiteral(".part.mkv");
         const QString seconds = QString::number(kSeconds);
-        runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        runFfmpeg({QStringLiteral("-f"),
+                   QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
                    QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3")
                        .arg(kWidth)
                        .arg(kHeight)
                        .arg(seconds),
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("-f"),
+                   QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
                    QStringLiteral("sine=frequency=440:duration=") + seconds,
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("sine=frequency=880:duration=") + seconds, QStringLiteral("-i"),
-                   srt, QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
-                   QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
-                   QStringLiteral("-map"), QStringLiteral("3:s"), QStringLiteral("-c:v"),
-                   QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                   QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
-                   QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                   QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-c:s"),
-                   QStringLiteral("srt"), QStringLiteral("-metadata:s:a:0"),
-                   QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:0"),
-                   QStringLiteral("title=English"), QStringLiteral("-metadata:s:a:1"),
-                   QStringLiteral("language=deu"), QStringLiteral("-metadata:s:a:1"),
-                   QStringLiteral("title=Deutsch"), QStringLiteral("-metadata:s:s:0"),
-                   QStringLiteral("language=eng"), QStringLiteral("-metadata:s:s:0"),
-                   QStringLiteral("title=Captions"), partial},
+                   QStringLiteral("-f"),
+                   QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=880:duration=") + seconds,
+                   QStringLiteral("-i"),
+                   srt,
+                   QStringLiteral("-map"),
+                   QStringLiteral("0:v"),
+                   QStringLiteral("-map"),
+                   QStringLiteral("1:a"),
+                   QStringLiteral("-map"),
+                   QStringLiteral("2:a"),
+                   QStringLiteral("-map"),
+                   QStringLiteral("3:s"),
+                   QStringLiteral("-c:v"),
+                   QStringLiteral("libx264"),
+                   QStringLiteral("-preset"),
+                   QStringLiteral("ultrafast"),
+                   QStringLiteral("-g"),
+                   QStringLiteral("25"),
+                   QStringLiteral("-pix_fmt"),
+                   QStringLiteral("yuv420p"),
+                   QStringLiteral("-c:a"),
+                   QStringLiteral("aac"),
+                   QStringLiteral("-b:a"),
+                   QStringLiteral("32k"),
+                   QStringLiteral("-c:s"),
+                   QStringLiteral("srt"),
+                   QStringLiteral("-metadata:s:a:0"),
+                   QStringLiteral("language=eng"),
+                   QStringLiteral("-metadata:s:a:0"),
+                   QStringLiteral("title=English"),
+                   QStringLiteral("-metadata:s:a:1"),
+                   QStringLiteral("language=deu"),
+                   QStringLiteral("-metadata:s:a:1"),
+                   QStringLiteral("title=Deutsch"),
+                   QStringLiteral("-metadata:s:s:0"),
+                   QStringLiteral("language=eng"),
+                   QStringLiteral("-metadata:s:s:0"),
+                   QStringLiteral("title=Captions"),
+                   partial},
                   dir.path());
         if (!QFile::rename(partial, target)) throw Error(QStringLiteral("cannot place ") + target);
     });
@@ -92,14 +121,14 @@ QString TestMedia::hlsFolder() {
             const QString folder = dir.filePath(QStringLiteral("hls"));
             QDir().mkpath(folder);
             const QString partial = folder + QStringLiteral("/stream.part.m3u8");
-            runFfmpeg({QStringLiteral("-i"), clipPath, QStringLiteral("-map"),
-                       QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("0:a:0"),
-                       QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-                       QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
-                       QStringLiteral("-hls_list_size"), QStringLiteral("0"),
-                       QStringLiteral("-hls_segment_filename"), QStringLiteral("seg%d.ts"),
-                       QStringLiteral("stream.part.m3u8")},
-                      folder);
+            runFfmpeg(
+                {QStringLiteral("-i"), clipPath, QStringLiteral("-map"), QStringLiteral("0:v"),
+                 QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-c"),
+                 QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("hls"),
+                 QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_list_size"),
+                 QStringLiteral("0"), QStringLiteral("-hls_segment_filename"),
+                 QStringLiteral("seg%d.ts"), QStringLiteral("stream.part.m3u8")},
+                folder);
             if (!QFile::rename(partial, target))
                 throw Error(QStringLiteral("cannot place ") + target);
         });
@@ -108,13 +137,15 @@ QString TestMedia::hlsFolder() {
 
 QString TestMedia::firstFramePng() {
     const QString clipPath = clip();
-    return ensure(QStringLiteral("clip-first-frame.png"), [&](const QDir& dir, const QString& target) {
-        const QString partial = target + QStringLiteral(".part.png");
-        runFfmpeg({QStringLiteral("-i"), clipPath, QStringLiteral("-frames:v"), QStringLiteral("1"),
-                   partial},
-                  dir.path());
-        if (!QFile::rename(partial, target)) throw Error(QStringLiteral("cannot place ") + target);
-    });
+    return ensure(QStringLiteral("clip-first-frame.png"),
+                  [&](const QDir& dir, const QString& target) {
+                      const QString partial = target + QStringLiteral(".part.png");
+                      runFfmpeg({QStringLiteral("-i"), clipPath, QStringLiteral("-frames:v"),
+                                 QStringLiteral("1"), partial},
+                                dir.path());
+                      if (!QFile::rename(partial, target))
+                          throw Error(QStringLiteral("cannot place ") + target);
+                  });
 }
 
 }  // namespace stellacast::test

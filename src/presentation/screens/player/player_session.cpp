@@ -48,7 +48,9 @@ PlayerSession::PlayerSession(QObject* parent)
     });
 }
 
-PlayerSession::~PlayerSession() { close(); }
+PlayerSession::~PlayerSession() {
+    close();
+}
 
 void PlayerSession::start(ChannelItem item, QList<ChannelItem> list, MediaEngine* engine,
                           VideoSurface* surface) {
@@ -215,7 +217,9 @@ ChannelItem PlayerSession::close() {
     return m_current;
 }
 
-QVariantMap PlayerSession::closeSession() { return toVariantMap(close().toJson()); }
+QVariantMap PlayerSession::closeSession() {
+    return toVariantMap(close().toJson());
+}
 
 void PlayerSession::retry() {
     if (!m_shown) return;
@@ -260,7 +264,8 @@ void PlayerSession::showControlsTemporarily() {
 QString PlayerSession::formatDuration(std::chrono::milliseconds duration) {
     const qint64 totalSeconds = std::max<qint64>(0, duration.count() / 1000);
     const qint64 hours = totalSeconds / 3600;
-    const QString minutes = QStringLiteral("%1").arg(totalSeconds / 60 % 60, 2, 10, QLatin1Char('0'));
+    const QString minutes =
+        QStringLiteral("%1").arg(totalSeconds / 60 % 60, 2, 10, QLatin1Char('0'));
     const QString seconds = QStringLiteral("%1").arg(totalSeconds % 60, 2, 10, QLatin1Char('0'));
     if (hours == 0) return minutes + QLatin1Char(':') + seconds;
     return QString::number(hours) + QLatin1Char(':') + minutes + QLatin1Char(':') + seconds;
@@ -270,9 +275,17 @@ QString PlayerSession::formatDurationMs(qint64 durationMs) {
     return formatDuration(std::chrono::milliseconds(durationMs));
 }
 
-QVariantMap PlayerSession::currentMap() const { return toVariantMap(m_current.toJson()); }
-QVariantList PlayerSession::audioTrackList() const { return trackList(m_audioTracks); }
-QVariantList PlayerSession::subtitleTrackList() const { return trackList(m_subtitleTracks); }
-QQuickItem* PlayerSession::surfaceItem() const { return m_surface; }
+QVariantMap PlayerSession::currentMap() const {
+    return toVariantMap(m_current.toJson());
+}
+QVariantList PlayerSession::audioTrackList() const {
+    return trackList(m_audioTracks);
+}
+QVariantList PlayerSession::subtitleTrackList() const {
+    return trackList(m_subtitleTracks);
+}
+QQuickItem* PlayerSession::surfaceItem() const {
+    return m_surface;
+}
 
 }  // namespace stellacast

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -51,7 +51,7 @@ class PlayerSession : public QObject {
     Q_PROPERTY(bool playing READ isPlaying NOTIFY changed)
     Q_PROPERTY(qint64 position READ positionMs NOTIFY changed)
     Q_PROPERTY(qint64 duration READ durationMs NOTIFY changed)
-    Q_PROPERTY(QVariant videoWidth READ videoWidth NOTIFY changed)   // null while unknown
+    Q_PROPERTY(QVariant videoWidth READ videoWidth NOTIFY changed)    // null while unknown
     Q_PROPERTY(QVariant videoHeight READ videoHeight NOTIFY changed)  // null while unknown
     Q_PROPERTY(QQuickItem* surface READ surfaceItem NOTIFY changed)
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)

@@ -53,7 +53,8 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
             co_await m_services.database->getResumePosition(std::move(id));
         if (!current()) co_return;
 
-        if (item.category != ContentCategory::live && position && *position > kResumeQuestionAbove) {
+        if (item.category != ContentCategory::live && position &&
+            *position > kResumeQuestionAbove) {
             ChannelItem asked = item;
             const bool resume = co_await confirmContinueWatching(std::move(asked), *position);
             if (!current()) co_return;
@@ -98,8 +99,9 @@ QCoro::Task<bool> PlayerSession::confirmContinueWatching(ChannelItem item,
                                                          std::chrono::milliseconds position) {
     Dialogs::Confirmation question;
     question.title = QStringLiteral("Continue watching?");
-    question.message = item.seriesTitle.value_or(item.name) + QStringLiteral(" — you left off at ") +
-                       formatDuration(position) + QStringLiteral(".");
+    question.message = item.seriesTitle.value_or(item.name) +
+                       QStringLiteral(" — you left off at ") + formatDuration(position) +
+                       QStringLiteral(".");
     question.confirmLabel = QStringLiteral("Resume");
     question.cancelLabel = QStringLiteral("Start Over");
     question.dismissible = false;
