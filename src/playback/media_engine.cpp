@@ -353,6 +353,14 @@ void MediaEngine::bindSurface() {
     m_surfaceBound = true;
 }
 
+void MediaEngine::releaseSurface() {
+    if (m_surfaceAttached) return;
+    m_surfaceBound = false;
+    const auto waiters = std::exchange(m_attachWaiters, {});
+    for (const auto& waiter : waiters)
+        fail(*waiter, QStringLiteral("The video surface went away before it could draw."));
+}
+
 void MediaEngine::attachSurface() {
     if (!m_core || m_surfaceAttached) return;
     m_surfaceBound = true;

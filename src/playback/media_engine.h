@@ -94,6 +94,8 @@ public:
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // A surface created for this engine binds it; opening then waits for attachSurface().
     void bindSurface();
+    // A bound surface that goes away before it could draw: opens waiting for it fail.
+    void releaseSurface();
     bool hasAttachedSurface() const { return m_surfaceAttached; }
     // Called by the surface once it can draw: selects the drawing video output, the default
     // hardware decoding and the subtitle appearance, then lets waiting opens go on.

@@ -92,7 +92,9 @@ VideoSurface::VideoSurface(MediaEngine* engine, Rendering rendering, QQuickItem*
     }
 }
 
-VideoSurface::~VideoSurface() = default;
+VideoSurface::~VideoSurface() {
+    if (m_engine) m_engine->releaseSurface();
+}
 
 QQuickFramebufferObject::Renderer* VideoSurface::createRenderer() const {
     return new OpenGlRenderer(m_core, m_bridge);

@@ -137,6 +137,30 @@ private Q_SLOTS:
         QCoro::waitFor(engine.dispose());
         window.grabWindow();
     }
+
+    // A surface that never drew and goes away does not leave its engine's open waiting forever.
+    void surfaceGoneBeforeDrawing() {
+        MediaEngineConfiguration configuration;
+        configuration.extraOptions = test::headlessOptions();
+        MediaEngine engine(configuration);
+        auto* surface = new VideoSurface(&engine);
+        std::optional<QString> failure;
+        auto open = [](MediaEngine* engine, QString url,
+                       std::optional<QString>* failure) -> QCoro::Task<void> {
+            try {
+                co_await engine->open(std::move(url));
+            } catch (const std::exception& error) {
+                *failure = QString::fromUtf8(error.what());
+            }
+        };
+        QCoro::Task<void> opening =
+            open(&engine, m_server.url(QStringLiteral("/clip.mkv")).toString(), &failure);
+        QTest::qWait(100);
+        QVERIFY(!failure);
+        delete surface;
+        QTRY_VERIFY(failure.has_value());
+        QVERIFY(m_server.requests().isEmpty());
+    }
 };
 
 }  // namespace stellacast

@@ -1,6 +1,7 @@
 // Loading an entry, the resume question and the watch history of a player session.
 #include <cstdio>
 
+#include "core/utils/error.h"
 #include "core/utils/error_sanitizer.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
@@ -13,6 +14,7 @@ namespace {
 
 const QString kNoStreamUrl = QStringLiteral("This item has no resolvable stream URL yet.");
 const QString kLoadFailedPrefix = QStringLiteral("Failed to load stream: ");
+const QString kNoEngine = QStringLiteral("The player is not available.");
 
 // History writes run on their own; a failure there is no reason to interrupt playback.
 QCoro::Task<void> writeInBackground(QCoro::Task<void> write) {
@@ -61,6 +63,8 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
             if (!resume) position = std::chrono::milliseconds(0);
         }
 
+        // The engine's owner may have let go of a borrowed engine meanwhile.
+        if (!m_engine) throw Error(kNoEngine);
         applyScaling();
 
         if (m_ownsPlayer) {
@@ -72,11 +76,13 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
 
         QString url = item.streamUrl;
         QHash<QString, QString> headers = fullPlayerHeaders();
+        if (!m_engine) throw Error(kNoEngine);
         co_await m_engine->open(std::move(url), std::move(headers));
         if (!current()) co_return;
 
         // Live entries are never asked, but one watched before reopens where it was left.
         if (position && *position > std::chrono::milliseconds(0)) {
+            if (!m_engine) throw Error(kNoEngine);
             co_await m_engine->seek(*position);
             if (!current()) co_return;
         }
