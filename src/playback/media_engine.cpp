@@ -245,6 +245,28 @@ void MediaEngine::issueEngineProperty(const QString& name, const QString& value)
     if (error < 0) m_requests->complete(id, error, nullptr);
 }
 
+QCoro::Task<QString> MediaEngine::engineProperty(QString name) {
+    if (!m_core) throw Error(kClosedMessage);
+    auto promise = startedPromise();
+    auto value = std::make_shared<QString>();
+    const uint64_t id = m_requests->add([promise, value, name](int error, const mpv_node* result) {
+        if (error < 0) {
+            fail(*promise,
+                 describeFailure(QStringLiteral("Reading ") + name + QStringLiteral(" failed"),
+                                 error));
+            return;
+        }
+        if (result && result->format == MPV_FORMAT_STRING)
+            *value = QString::fromUtf8(result->u.string);
+        succeed(*promise);
+    });
+    const int error =
+        mpv_get_property_async(m_core->handle(), id, name.toUtf8().constData(), MPV_FORMAT_STRING);
+    if (error < 0) m_requests->complete(id, error, nullptr);
+    co_await completed(std::move(promise));
+    co_return *value;
+}
+
 QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHeaders) {
     if (!m_core) throw Error(kClosedMessage);
     if (!schemeAllowed(url, m_whitelist))
@@ -400,6 +422,16 @@ void MediaEngine::drainEvents() {
             case MPV_EVENT_SET_PROPERTY_REPLY:
                 m_requests->complete(event->reply_userdata, event->error, nullptr);
                 break;
+            case MPV_EVENT_GET_PROPERTY_REPLY: {
+                const auto* property = static_cast<mpv_event_property*>(event->data);
+                mpv_node value{};
+                if (event->error >= 0 && property->format == MPV_FORMAT_STRING) {
+                    value.format = MPV_FORMAT_STRING;
+                    value.u.string = *static_cast<char**>(property->data);
+                }
+                m_requests->complete(event->reply_userdata, event->error, &value);
+                break;
+            }
             case MPV_EVENT_COMMAND_REPLY:
                 m_requests->complete(event->reply_userdata, event->error,
                                      &static_cast<mpv_event_command*>(event->data)->result);

@@ -74,6 +74,8 @@ public:
     QCoro::Task<void> setEngineProperty(QString name, QString value);
     // The same without waiting for the answer (a refusal is written to stderr).
     void issueEngineProperty(const QString& name, const QString& value);
+    // Reads an engine property as text; throws Error when the engine has no such property.
+    QCoro::Task<QString> engineProperty(QString name);
 
     // Opens a media and starts playing it. Resolves when the media has loaded, throws Error when
     // it cannot be opened (or is replaced by a newer open first). When a video surface is bound

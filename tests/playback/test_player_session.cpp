@@ -124,6 +124,54 @@ private Q_SLOTS:
         session->close();
     }
 
+    // An own engine gets the full player's tuning once, and the scaling the preference picks
+    // on every load; a playlist address keeps every reconnect option but the one at its end.
+    void tuningAndScaling_data() {
+        QTest::addColumn<bool>("sharp");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("expected");  // name=value
+        QTest::newRow("sharp, file") << true << "/clip.mkv"
+                                     << QStringList{"scale=ewa_lanczossharp",
+                                                    "cscale=ewa_lanczossharp",
+                                                    "dscale=mitchell",
+                                                    "correct-downscaling=yes",
+                                                    "sigmoid-upscaling=yes",
+                                                    "cache-secs=15.000000",
+                                                    "network-timeout=5.000000",
+                                                    "hwdec=no",
+                                                    "force-seekable=yes",
+                                                    "stream-lavf-o=reconnect=1,reconnect_at_eof=1,"
+                                                    "reconnect_streamed=1,reconnect_delay_max=2"};
+        QTest::newRow("plain, playlist")
+            << false << "/hls/stream.m3u8"
+            << QStringList{"scale=bilinear",
+                           "cscale=bilinear",
+                           "dscale=bilinear",
+                           "correct-downscaling=no",
+                           "sigmoid-upscaling=no",
+                           "demuxer-max-bytes=157286400",
+                           "stream-lavf-o=reconnect=1,reconnect_streamed=1,"
+                           "reconnect_delay_max=2"};
+    }
+    void tuningAndScaling() {
+        QFETCH(bool, sharp);
+        QFETCH(QString, path);
+        QFETCH(QStringList, expected);
+        m_preferences->setSharpVideoScaling(sharp);
+        auto session = newSession();
+        session->start(entry(ContentCategory::live, path), {});
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), QString());
+        for (const QString& pair : expected) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(
+                name + QLatin1Char('=') + QCoro::waitFor(session->engine()->engineProperty(name)),
+                pair);
+        }
+        session->close();
+        m_preferences->setSharpVideoScaling(false);
+    }
+
     // Which stored positions ask, and where playback then starts.
     void resumeDecision_data() {
         QTest::addColumn<ContentCategory>("category");

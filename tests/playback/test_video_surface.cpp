@@ -119,6 +119,13 @@ private Q_SLOTS:
         if (kUseDisplay)
             QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 10000);
+        // Attaching chose the drawing output, the default decoding and the subtitle look.
+        for (const auto& [name, value] :
+             {std::pair{"vo", "libmpv"}, std::pair{"hwdec", "auto"},
+              std::pair{"panscan", "1.000000"}, std::pair{"sub-font-size", "32.000000"},
+              std::pair{"sub-back-color", "#AA000000"}, std::pair{"sub-margin-y", "24"}})
+            QCOMPARE(QCoro::waitFor(engine.engineProperty(QString::fromLatin1(name))),
+                     QString::fromLatin1(value));
 
         int best = 0;
         QImage drawn;
