@@ -362,6 +362,7 @@ private slots:
             QVERIFY(M3uWorker::liveCount() > 0);
         }
         QTRY_COMPARE(*batches, 40);
+        QTRY_COMPARE(M3uWorker::liveCount(), 0);  // ends with the parse's last message
         verifyNoWorkerLeft();
     }
 

@@ -174,16 +174,30 @@ namespace {
 
 enum class AddressHint { none, live, movie, series };
 
-// The first of "/live/", "/movie/", "/series/" in the lower-cased address decides; for ASCII
-// addresses (nearly all) the lower-casing is done on the fly.
+// Which of "/live/", "/movie/", "/series/" the lower-cased address contains, in that order of
+// precedence, in one pass; ASCII letters compare case-blind, which is lower-casing for ASCII.
 AddressHint addressHint(QStringView u) {
+    bool movie = false;
     bool series = false;
-    for (qsizetype at = u.indexOf(u'/'); at >= 0; at = u.indexOf(u'/', at + 1)) {
-        if (wordAt(u, at + 1, u"live/")) return AddressHint::live;
-        if (!series && wordAt(u, at + 1, u"series/")) series = true;
+    const char16_t* s = reinterpret_cast<const char16_t*>(u.utf16());
+    const qsizetype n = u.size();
+    for (qsizetype at = 0; at < n; ++at) {
+        if (s[at] != u'/' || at + 1 >= n) continue;
+        switch (asciiLower(s[at + 1])) {
+            case u'l':
+                if (wordAt(u, at + 1, u"live/")) return AddressHint::live;
+                break;
+            case u'm':
+                movie = movie || wordAt(u, at + 1, u"movie/");
+                break;
+            case u's':
+                series = series || wordAt(u, at + 1, u"series/");
+                break;
+            default:
+                break;
+        }
     }
-    for (qsizetype at = u.indexOf(u'/'); at >= 0; at = u.indexOf(u'/', at + 1))
-        if (wordAt(u, at + 1, u"movie/")) return AddressHint::movie;
+    if (movie) return AddressHint::movie;
     return series ? AddressHint::series : AddressHint::none;
 }
 

@@ -1,5 +1,7 @@
 #include "data/services/playlist_parser/m3u_line_parser.h"
 
+#include <algorithm>
+
 #include "data/services/playlist_parser/entry_classifier.h"
 #include "data/services/playlist_parser/m3u_line_rules.h"
 #include "data/services/playlist_parser/text_scan.h"
@@ -80,8 +82,17 @@ void M3uLineParser::addressLine(QStringView line) {
     }
 
     ChannelItem item;
-    item.id.reserve(m_playlistId.size() + 12);
-    item.id.append(m_playlistId).append(u'_').append(QString::number(m_entryCounter++));
+    // playlist id, "_", the counter in decimal, built in place (this runs once per entry).
+    char16_t digits[12];
+    int count = 0;
+    for (unsigned value = unsigned(m_entryCounter++); count == 0 || value > 0; value /= 10)
+        digits[count++] = char16_t(u'0' + value % 10);
+    item.id.resize(m_playlistId.size() + 1 + count);
+    char16_t* out = reinterpret_cast<char16_t*>(item.id.data());
+    std::copy_n(reinterpret_cast<const char16_t*>(m_playlistId.utf16()), m_playlistId.size(), out);
+    out += m_playlistId.size();
+    *out++ = u'_';
+    while (count > 0) *out++ = digits[--count];
     item.playlistId = m_playlistId;
     item.name = name;
     item.streamUrl = line.toString();

@@ -72,9 +72,11 @@ inline bool startsWith(QStringView s, std::u16string_view prefix) {
 }
 
 inline bool isAscii(QStringView s) {
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80) return false;
-    return true;
+    // No early exit: the loop stays simple enough for the compiler to vectorize.
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    char16_t bits = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) bits |= p[i];
+    return bits < 0x80;
 }
 
 // Full Unicode lower-casing (QString::toLower applies the one-to-many mappings such as U+0130);
