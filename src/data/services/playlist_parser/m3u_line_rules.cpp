@@ -97,11 +97,10 @@ struct AttributeScan {
     bool decided[attributeCount][2] = {};
 
     explicit AttributeScan(QStringView line) {
-        const char16_t* s = reinterpret_cast<const char16_t*>(line.utf16());
-        const qsizetype n = line.size();
-        for (qsizetype eq = 1; eq + 1 < n; ++eq) {
-            if (s[eq] != u'=') continue;
-            const char16_t quote = s[eq + 1];
+        // indexOf runs Qt's vectorised character search; the lines are a few hundred characters.
+        for (qsizetype eq = line.indexOf(u'='); eq >= 0 && eq + 1 < line.size();
+             eq = line.indexOf(u'=', eq + 1)) {
+            const char16_t quote = line[eq + 1].unicode();
             if (quote != u'"' && quote != u'\'') continue;
             const int form = quote == u'"' ? 0 : 1;
             for (int a = 0; a < attributeCount; ++a) {
@@ -109,9 +108,8 @@ struct AttributeScan {
                 const auto& name = kAttributeNames[a];
                 if (!wordAt(line, eq - qsizetype(name.size()), name)) continue;
                 decided[a][form] = true;
-                qsizetype close = eq + 2;
-                while (close < n && s[close] != quote) ++close;
-                if (close < n) values[a][form] = line.sliced(eq + 2, close - eq - 2);
+                const qsizetype close = line.indexOf(QChar(quote), eq + 2);
+                if (close >= 0) values[a][form] = line.sliced(eq + 2, close - eq - 2);
             }
         }
     }
