@@ -220,11 +220,14 @@ private Q_SLOTS:
             QCOMPARE(question.cancelLabel, QStringLiteral("Start Over"));
             QVERIFY(!question.dismissible);
         }
-        // The first reports after the load show where playback started.
-        QTRY_VERIFY(session->position() > 0ms);
-        QVERIFY2(
-            std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) < 1500ms,
-            qPrintable(QString::number(session->position().count())));
+        // Playback settles where it should start, and stays there (a stray seek would show).
+        const auto nearStart = [&] {
+            return std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) <
+                   1500ms;
+        };
+        QTRY_VERIFY(session->position() > 0ms && nearStart());
+        QTest::qWait(400);
+        QVERIFY2(nearStart(), qPrintable(QString::number(session->position().count())));
         session->close();
     }
 
