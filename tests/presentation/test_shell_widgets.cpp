@@ -8,6 +8,8 @@
 #include "data/services/app_preferences_service.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/core_providers.h"
+#include "presentation/services/app_dialogs.h"
+#include "presentation/services/app_notices.h"
 #include "test_main.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
@@ -169,6 +171,62 @@ Item {
         const qreal phase = root->property("phase").toReal();
         const int farFromBand = phase < 0.4 ? 190 : 5;
         QCOMPARE(QColor(frame.pixel(farFromBand, 20)).rgb(), raised.rgb());
+    }
+
+    void confirmDialogAnswers() {
+        QQuickItem* root = show(R"(
+Item {
+    property alias dialogs: dialogs
+    AppDialogs { id: dialogs }
+    ConfirmDialog { dialogs: dialogs }
+})");
+        QVERIFY(root);
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        auto* dialogs = root->property("dialogs").value<AppDialogs*>();
+        QObject* dialog = nullptr;
+        for (QObject* child : root->findChildren<QObject*>())
+            if (isA(child, "ConfirmDialog")) dialog = child;
+        QVERIFY(dialogs && dialog);
+
+        // Escape dismisses: the answer is no.
+        auto first = dialogs->confirm({"Exit", "Leave Tessaly Player?", "Exit"});
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Exit"));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(first), false);
+
+        // Two questions in a row: the second shows once the first is answered.
+        auto second = dialogs->confirm({"Delete", "Delete this playlist?", "Delete"});
+        auto third = dialogs->confirm({"Reload", "Reload the playlist?", "Reload"});
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QCOMPARE(QCoro::waitFor(second), true);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Reload"));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QCOMPARE(QCoro::waitFor(third), false);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!dialogs->isOpen());
+    }
+
+    void noticeBarFollowsNotices() {
+        QQuickItem* root = show(R"(
+Item {
+    property alias notices: notices
+    property alias bar: bar
+    AppNotices { id: notices }
+    NoticeBar { id: bar; notices: notices; width: parent.width; anchors.bottom: parent.bottom }
+})");
+        QVERIFY(root);
+        auto* notices = root->property("notices").value<AppNotices*>();
+        auto* bar = root->property("bar").value<QQuickItem*>();
+        QVERIFY(!bar->isVisible());
+        notices->show(QStringLiteral("PIN updated"), std::chrono::milliseconds(150));
+        QTRY_VERIFY(bar->isVisible());
+        const QList<QQuickItem*> texts = itemsOfType(bar, "QQuickText");
+        QCOMPARE(texts.value(0)->property("text").toString(), QStringLiteral("PIN updated"));
+        QTRY_VERIFY(!bar->isVisible());
     }
 
     void splashLayout() {

@@ -3,19 +3,44 @@ import QtQuick.Controls
 import Stellacast
 
 // The confirmation dialog of AppDialogs: a cancel button and a confirming button. Closing it
-// any other way answers no.
+// any other way (Escape, a click outside) answers no.
 Dialog {
     id: dialog
     required property AppDialogs dialogs
+    // Whether the question on screen has had its answer; a close without one answers no.
+    property bool answered: false
+
+    function sync() {
+        if (dialogs.open && !visible) {
+            answered = false;
+            open();
+        }
+    }
 
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true
-    visible: dialogs.open
     title: dialogs.title
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onRejected: dialogs.answer(false)
-    onAccepted: dialogs.answer(true)
+    onAccepted: {
+        answered = true;
+        dialogs.answer(true);
+    }
+    onRejected: {
+        answered = true;
+        dialogs.answer(false);
+    }
+    onClosed: {
+        if (!answered)
+            dialogs.answer(false);
+        Qt.callLater(sync);
+    }
+    Connections {
+        target: dialog.dialogs
+        function onChanged() {
+            Qt.callLater(dialog.sync);
+        }
+    }
     background: Rectangle {
         radius: 12
         color: AppContainer.colors.surfaceRaised

@@ -14,7 +14,9 @@ void SplashController::setHoldMs(int ms) {
 }
 
 void SplashController::shown() {
-    if (m_timer.isActive()) return;
+    // Frames keep coming while the splash is on screen; only the first one counts.
+    if (m_started) return;
+    m_started = true;
     m_timer.start(std::max(0, m_holdMs));
 }
 

@@ -29,6 +29,7 @@ signals:
 
 private:
     int m_holdMs = kDefaultHoldMs;
+    bool m_started = false;
     QTimer m_timer;
 };
 
