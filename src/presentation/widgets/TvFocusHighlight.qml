@@ -7,6 +7,7 @@ import Stellacast
 // follows the focus as arrow keys move it between tiles.
 FocusScope {
     id: highlight
+    objectName: "TvFocusHighlight"
 
     property real radius: 0
     property bool circle: false
