@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/utils/error.h"
+#include "core/utils/error_sanitizer.h"
 #include "playback/mpv_core.h"
 #include "playback/mpv_track_list.h"
 #include "playback/subtitle_appearance.h"
@@ -134,10 +135,32 @@ bool schemeAllowed(const QString& url, const QStringList& whitelist) {
     return true;
 }
 
+// libmpv routes FFmpeg's messages through the player that started first; once that player is
+// gone it prints every FFmpeg message, verbose ones included, straight to stderr, and those name
+// stream addresses with account names and passwords in them. One idle player kept for the whole
+// run stays that route, and it shows nothing (no terminal, no log requests).
+void keepLibavLogsInside() {
+    static mpv_handle* const anchor = [] {
+        mpv_handle* handle = mpv_create();
+        if (!handle) return handle;
+        mpv_set_option_string(handle, "config", "no");
+        mpv_set_option_string(handle, "terminal", "no");
+        mpv_set_option_string(handle, "load-scripts", "no");
+        mpv_set_option_string(handle, "idle", "yes");
+        if (mpv_initialize(handle) < 0) {
+            mpv_terminate_destroy(handle);
+            return static_cast<mpv_handle*>(nullptr);
+        }
+        return handle;
+    }();
+    Q_UNUSED(anchor);
+}
+
 }  // namespace
 
 MediaEngine::MediaEngine(MediaEngineConfiguration configuration, QObject* parent)
     : QObject(parent), m_requests(std::make_unique<MpvRequests>()) {
+    keepLibavLogsInside();
     mpv_handle* handle = mpv_create();
     if (!handle) throw Error(QStringLiteral("The media engine could not be created."));
     m_core = std::make_shared<MpvCore>(handle);
@@ -453,7 +476,8 @@ void MediaEngine::drainEvents() {
                 break;
             case MPV_EVENT_LOG_MESSAGE: {
                 const auto* log = static_cast<mpv_event_log_message*>(event->data);
-                QString text = QString::fromUtf8(log->text).trimmed();
+                // Stream addresses carry account names and passwords: never print them.
+                const QString text = sanitizeErrorMessage(QString::fromUtf8(log->text).trimmed());
                 std::fprintf(stderr, "media engine [%s] %s\n", log->prefix, qPrintable(text));
                 if (log->log_level <= MPV_LOG_LEVEL_ERROR) m_lastErrorLog = text;
                 break;
