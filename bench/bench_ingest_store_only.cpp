@@ -1,7 +1,7 @@
 // The store's share of an ingest: parses a playlist file into memory first (not timed), then
-// writes the records into an empty store exactly as an ingest does (rows of the playlist
-// deleted, chunks of 2,000 in one transaction each, single-series groups cleaned up, the
-// playlist stored with its refresh time) and times only that. ingest_bench.sh compares it with
+// writes the records into an empty store exactly as an ingest does (store opened, rows of the
+// playlist deleted, chunks of 2,000 in one transaction each, single-series groups cleaned up,
+// the playlist stored with its refresh time) and times only that. ingest_bench.sh compares it with
 // a full ingest of the same playlist.
 //
 // Usage: bench_ingest_store_only <playlist.m3u>   (XDG_DATA_HOME decides where the store goes)
@@ -47,10 +47,11 @@ QList<QList<ChannelItem>> readBatches(const QString& path, const QString& playli
 QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) {
     NoSecrets secrets;
     LocalDatabaseService db(secrets);
-    auto open = db.database();
-    co_await open;
+    // Timed from the open on, as an ingest's own figure is.
     QElapsedTimer clock;
     clock.start();
+    auto open = db.database();
+    co_await open;
     auto add = db.upsertPlaylist(playlist);
     co_await add;
     auto clear = db.replaceChannelsForPlaylist(playlist.id, {});

@@ -31,13 +31,19 @@ measure() {  # name, then the command; prints wall seconds and peak RSS in MB
     echo "$wall $((rss / 1024))"
 }
 
-echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
-read -r store_s store_mb < <(measure store "$build/bench/bench_ingest_store_only" "$playlist")
-grep "store only" "$work/store.out"
-read -r ingest_s ingest_mb < <(measure ingest "$build/tools/stellacast-cli" ingest "http://127.0.0.1:$port/$(basename "$playlist")" --name Bench)
-grep "^ingested" "$work/ingest.err"
+echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores"
+for run in $(seq "${RUNS:-3}"); do
+    echo "-- run $run, load $(cut -d' ' -f1 /proc/loadavg)"
+    read -r store_wall store_mb < <(measure store "$build/bench/bench_ingest_store_only" "$playlist")
+    read -r ingest_wall ingest_mb < <(measure ingest "$build/tools/stellacast-cli" ingest \
+        "http://127.0.0.1:$port/$(basename "$playlist")" --name Bench)
+    store_s=$(sed -n 's/.* in \([0-9.]*\) s,.*/\1/p' "$work/store.out")
+    ingest_s=$(sed -n 's/^ingested .*rows, \([0-9.]*\) s,.*/\1/p' "$work/ingest.err")
+    grep "store only" "$work/store.out"
+    grep "^ingested" "$work/ingest.err"
+    echo "ingest / store alone: $(python3 -c "print('%.2f' % ($ingest_s / $store_s))")" \
+         "(both timed from the store's open); ingest process $ingest_wall s, peak $ingest_mb MB"
+done
 read -r parse_s parse_mb < <(measure parse "$build/tools/stellacast-cli" parse "$playlist")
-echo "store only (writes timed inside): process $store_s s, peak $store_mb MB"
-echo "ingest over HTTP:                 $ingest_s s, peak $ingest_mb MB"
-python3 -c "print('ingest / store-only (process wall times): %.2f' % ($ingest_s / $store_s))"
-echo "parse to stdout (file):           $parse_s s, peak $parse_mb MB, $(python3 -c "print('%.0f' % ($entries / $parse_s))") entries/s"
+echo "parse to stdout (file): $parse_s s, peak $parse_mb MB," \
+     "$(python3 -c "print('%.0f' % ($entries / $parse_s))") entries/s"

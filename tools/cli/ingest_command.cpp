@@ -38,6 +38,7 @@ struct Ingest {
     std::optional<QString> storeFailure;
     bool terminal = isatty(fileno(stderr)) != 0;
     qsizetype lastReported = 0;
+    qint64 storeNanoseconds = 0;  // time the chunk writes took, to tell store from parse time
 
     void report(bool last = false) {
         if (terminal) {
@@ -60,8 +61,11 @@ QCoro::Task<void> savePending(std::shared_ptr<Ingest> ingest) {
     const int start = ingest->nextStartIndex;
     const qsizetype size = chunk.size();
     try {
+        QElapsedTimer clock;
+        clock.start();
         auto write = ingest->db->insertChannelsChunk(std::move(chunk), start);
         co_await write;
+        ingest->storeNanoseconds += clock.nsecsElapsed();
     } catch (const Error& error) {
         ingest->storeFailure = error.message();
         co_return;
@@ -149,9 +153,12 @@ QCoro::Task<int> ingestCommand(QStringList args) {
 
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype entries = ingest->received - ingest->seriesRows;
-    std::fprintf(stderr, "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s\n",
+    std::fprintf(stderr,
+                 "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
+                 "(chunk writes %.2f s)\n",
                  qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
-                 seconds, seconds > 0 ? double(entries) / seconds : 0.0);
+                 seconds, seconds > 0 ? double(entries) / seconds : 0.0,
+                 double(ingest->storeNanoseconds) / 1e9);
     co_return 0;
 }
 
