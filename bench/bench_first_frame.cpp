@@ -106,6 +106,29 @@ double commandLineRun(const QUrl& url) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The command line's own view: from its "Opening <url>" to "playback restart complete", read
+// from its timed verbose log (a separate run with --msg-time -v added).
+double commandLineInnerRun(const QUrl& url) {
+    QProcess mpv;
+    mpv.setProcessChannelMode(QProcess::MergedChannels);
+    mpv.start(QStringLiteral("mpv"),
+              {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
+               QStringLiteral("--ao=null"), QStringLiteral("--frames=1"),
+               QStringLiteral("--msg-time"), QStringLiteral("-v"), url.toString()});
+    if (!mpv.waitForFinished(20000)) return -1;
+    double opening = -1, restarted = -1;
+    for (const QByteArray& line : mpv.readAll().split('\n')) {
+        const int close = line.indexOf(']');
+        if (!line.startsWith("[") || close < 0) continue;
+        bool ok = false;
+        const double seconds = line.mid(1, close - 1).trimmed().toDouble(&ok);
+        if (!ok) continue;
+        if (opening < 0 && line.contains("Opening ")) opening = seconds;
+        if (restarted < 0 && line.contains("playback restart complete")) restarted = seconds;
+    }
+    return opening >= 0 && restarted >= 0 ? (restarted - opening) * 1000.0 : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,24 +163,26 @@ int main(int argc, char** argv) {
         "HLS of the same with 2 s segments\n",
         test::TestMedia::kWidth, test::TestMedia::kHeight, test::TestMedia::kSeconds,
         qint64(QFileInfo(test::TestMedia::clip()).size()));
-    std::printf("%-10s %14s %14s %14s %10s\n", "stream", "session ms", "engine ms", "mpv CLI ms",
-                "ratio");
+    std::printf("%-6s %12s %11s %12s %15s %10s %12s\n", "stream", "session ms", "engine ms",
+                "mpv CLI ms", "CLI inner ms", "ratio", "inner ratio");
     int runNumber = 0;
     for (const QString& path : {QStringLiteral("/clip.mkv"), QStringLiteral("/hls/stream.m3u8")}) {
         const QUrl url = server.url(path);
-        std::vector<double> session, engine, cli;
+        std::vector<double> session, engine, cli, inner;
         for (int i = 0; i < kRuns; ++i) {
             cli.push_back(commandLineRun(url));
+            inner.push_back(commandLineInnerRun(url));
             session.push_back(sessionRun(url, services, ++runNumber));
             engine.push_back(engineRun(url));
         }
-        const double s = median(session), e = median(engine), c = median(cli);
-        std::printf("%-10s %14.1f %14.1f %14.1f %9.2fx\n",
-                    path.endsWith(QLatin1String(".mkv")) ? "mkv" : "hls", s, e, c, s / c);
+        const double s = median(session), e = median(engine), c = median(cli), n = median(inner);
+        std::printf("%-6s %12.1f %11.1f %12.1f %15.1f %9.2fx %11.2fx\n",
+                    path.endsWith(QLatin1String(".mkv")) ? "mkv" : "hls", s, e, c, n, s / c, e / n);
     }
     std::printf(
         "ratio = session / mpv CLI (goal <= 1.15). The session figure includes engine "
         "creation, the 14 tuning properties and the resume lookup in SQLite; the CLI figure "
-        "is the whole mpv process.\n");
+        "is the whole mpv process.\ninner ratio = tuned engine, open -> first picture / the "
+        "command line's own log, opening -> playback restart.\n");
     return 0;
 }
