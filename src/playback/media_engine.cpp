@@ -312,6 +312,8 @@ QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHea
     // The header list already carries it, but mpv names its own agent unless told otherwise.
     const QString agent = httpHeaders.value(QStringLiteral("User-Agent"));
     if (!agent.isEmpty()) mpv_set_property_string(handle, "user-agent", agent.toUtf8().constData());
+    // Opening starts playback, also after the previous stream was paused.
+    mpv_set_property_string(handle, "pause", "no");
 
     auto promise = startedPromise();
     m_openPromise = promise;

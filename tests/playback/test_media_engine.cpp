@@ -108,6 +108,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!engine.state().playing);
         engine.play();
         QTRY_VERIFY(engine.state().playing);
+        // A stream opened after a pause plays.
+        engine.playOrPause();
+        QTRY_VERIFY(!engine.state().playing);
+        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/hls/stream.m3u8")).toString()));
+        QTRY_VERIFY(engine.state().playing);
 
         QCoro::waitFor(engine.seek(9000ms));
         QTRY_VERIFY(engine.state().position >= 9000ms);

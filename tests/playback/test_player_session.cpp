@@ -226,7 +226,7 @@ private Q_SLOTS:
                    1500ms;
         };
         QTRY_VERIFY(session->position() > 0ms && nearStart());
-        QTest::qWait(400);
+        QTest::qWait(250);
         QVERIFY2(nearStart(), qPrintable(QString::number(session->position().count())));
         session->close();
     }

@@ -92,8 +92,7 @@ private Q_SLOTS:
         QVERIFY(!reference.isNull());
 
         MediaEngineConfiguration configuration;
-        configuration.extraOptions = {{QStringLiteral("ao"), QStringLiteral("null")},
-                                      {QStringLiteral("pause"), QStringLiteral("yes")}};
+        configuration.extraOptions = {{QStringLiteral("ao"), QStringLiteral("null")}};
         MediaEngine engine(configuration);
         QQuickWindow window;
         window.resize(test::TestMedia::kWidth, test::TestMedia::kHeight);
@@ -119,6 +118,8 @@ private Q_SLOTS:
         if (kUseDisplay)
             QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 10000);
+        // Held near the first picture, which the reference shows.
+        QCoro::waitFor(engine.setEngineProperty(QStringLiteral("pause"), QStringLiteral("yes")));
         // Attaching chose the drawing output, the default decoding and the subtitle look.
         for (const auto& [name, value] :
              {std::pair{"vo", "libmpv"}, std::pair{"hwdec", "auto"},
