@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/utils/error.h"
+#include "await_task.h"
 #include "data/services/local_database_service.h"
 
 namespace stellacast::test {
@@ -41,17 +42,6 @@ inline ChannelItem makeEpisode(const QString& id, std::optional<QString> seriesI
     item.season = season;
     item.episode = episode;
     return item;
-}
-
-// The message of the Error a task ends with, or nothing when it succeeds. QCoro::waitFor never
-// returns from a task that throws, so failures are caught inside a coroutine first.
-inline QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> task) {
-    try {
-        co_await task;
-    } catch (const Error& error) {
-        co_return error.message();
-    }
-    co_return std::nullopt;
 }
 
 // Empties the tables between cases; every case starts from an empty store.

@@ -166,7 +166,7 @@ private slots:
             if (operation == "replace") return m_db.replaceChannelsForPlaylist("p1", items);
             return m_db.replaceSeriesEpisodes("s1", items);
         };
-        const auto failure = QCoro::waitFor(failureOf(write()));
+        const auto failure = test::failureOf(write());
         QVERIFY(failure.has_value());
         QVERIFY2(failure->contains("injected"), qPrintable(*failure));
 

@@ -19,15 +19,6 @@ QString databasePath() {
     return QDir(dataDirectory()).filePath(QStringLiteral("stellacast.db"));
 }
 
-QString failureOf(QCoro::Task<void> task) {
-    try {
-        test::awaitTask(std::move(task));
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 // The one shared open of the store: who waits for it, and what a failed open does to the run.
@@ -71,18 +62,13 @@ private slots:
         LocalDatabaseService db(store);
         auto first = db.database();
         auto second = db.getPlaylists();
-        const QString firstFailure = failureOf(std::move(first));
-        QString secondFailure;
-        try {
-            test::awaitTask(std::move(second));
-        } catch (const Error& error) {
-            secondFailure = error.message();
-        }
+        const QString firstFailure = test::failureOf(std::move(first)).value_or(QString());
+        const auto secondFailure = test::failureOf(std::move(second));
         QVERIFY2(firstFailure.contains(QStringLiteral("not a database")), qPrintable(firstFailure));
         QCOMPARE(secondFailure, firstFailure);
         // There is no retry: later calls fail the same way.
-        QCOMPARE(failureOf(db.setPlaylistHasPin(QStringLiteral("x"), true)), firstFailure);
-        QCOMPARE(failureOf(db.database()), firstFailure);
+        QCOMPARE(test::failureOf(db.setPlaylistHasPin(QStringLiteral("x"), true)), firstFailure);
+        QCOMPARE(test::failureOf(db.database()), firstFailure);
 
         QFile file(databasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -103,8 +89,8 @@ private slots:
         {
             test::InMemorySecureStore store;
             LocalDatabaseService db(store);
-            failure = failureOf(db.database());
-            QCOMPARE(failureOf(db.database()), failure);
+            failure = test::failureOf(db.database()).value_or(QString());
+            QCOMPARE(test::failureOf(db.database()), failure);
         }
         qputenv("XDG_DATA_HOME", saved);
         QFile::remove(blocker);

@@ -351,9 +351,15 @@ private slots:
                              {200, livePlaylist(20000), {}, {}, false, {}, {}, {}, {}, 4096});
         PlaylistParserService service;
         auto batches = std::make_shared<int>(0);
+        // Each batch takes a moment, so the parse is surely still running when the task is
+        // dropped.
         PlaylistParserService::BatchCallback callback = [batches](QList<ChannelItem>) {
             ++*batches;
-            return []() -> QCoro::Task<void> { co_return; }();
+            return []() -> QCoro::Task<void> {
+                QTimer pause;
+                pause.start(10);
+                co_await pause;
+            }();
         };
         {
             auto task =

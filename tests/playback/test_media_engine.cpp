@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
-#include "await_failure.h"
+#include "await_task.h"
 #include "core/utils/error.h"
 #include "fixture_http_server.h"
 #include "playback/engine_presets.h"

@@ -382,12 +382,12 @@ private Q_SLOTS:
         QVERIFY2(session->errorText().startsWith(prefix), qPrintable(session->errorText()));
         QVERIFY(!session->errorText().contains(QLatin1String("127.0.0.1")));
         QVERIFY(!session->errorText().contains(QLatin1String("secret")));
-        // Retry goes through the same steps and ends the same way.
-        const QString first = session->errorText();
+        // Retry goes through the same steps and ends the same way. (The engine's detail text
+        // may differ between attempts: its log line and its end-of-file event race.)
         session->retry();
-        QVERIFY(session->isLoading() || session->errorText() == first);
         QTRY_VERIFY(!session->isLoading());
-        QCOMPARE(session->errorText(), first);
+        QVERIFY2(session->errorText().startsWith(prefix), qPrintable(session->errorText()));
+        QVERIFY(!session->errorText().contains(QLatin1String("secret")));
         session->close();
     }
 };

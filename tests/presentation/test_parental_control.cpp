@@ -4,7 +4,7 @@
 #include "data/services/parental_control_service.h"
 #include "in_memory_secure_store.h"
 #include "test_main.h"
-#include "wait_for_failure.h"
+#include "await_task.h"
 
 using namespace stellacast;
 
@@ -65,13 +65,13 @@ private slots:
         test::InMemorySecureStore store;
         ParentalControlService parental(store);
         store.failReads = true;
-        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()),
+        QCOMPARE(test::failureOf(parental.ensureDefaultPin()).value_or(QString()),
                  QStringLiteral("secure store read failed"));
-        QCOMPARE(test::waitForFailure(parental.verifyPin("7391")).value_or(QString()),
+        QCOMPARE(test::failureOf(parental.verifyPin("7391")).value_or(QString()),
                  QStringLiteral("secure store read failed"));
         store.failReads = false;
         store.failWrites = true;
-        QCOMPARE(test::waitForFailure(parental.ensureDefaultPin()).value_or(QString()),
+        QCOMPARE(test::failureOf(parental.ensureDefaultPin()).value_or(QString()),
                  QStringLiteral("secure store write failed"));
         QVERIFY(store.values.isEmpty());
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <exception>
 #include <optional>
 #include <type_traits>
+
+#include "core/utils/error.h"
 
 namespace stellacast::test {
 
@@ -44,6 +47,19 @@ T awaitTask(QCoro::Task<T> task) {
         if (error) std::rethrow_exception(error);
         return std::move(*value);
     }
+}
+
+// Runs a task to its end and gives the message of the failure it ended with, if any.
+template <typename T>
+std::optional<QString> failureOf(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace stellacast::test
