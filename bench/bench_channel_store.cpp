@@ -23,18 +23,11 @@
 #include "core/utils/app_identity.h"
 #include "data/services/database/database_schema.h"
 #include "data/services/local_database_service.h"
-#include "data/services/secure_store.h"
+#include "bench_support.h"
 
 using namespace stellacast;
 
 namespace {
-
-class NoSecrets : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
-    QCoro::Task<void> write(const QString&, const QString&) override { co_return; }
-    QCoro::Task<void> remove(const QString&) override { co_return; }
-};
 
 // ---------------------------------------------------------------------------------------------
 // A deterministic playlist shaped like a large Xtream-style M3U: 15 % live channels, 35 %
@@ -434,7 +427,7 @@ int main(int argc, char** argv) {
     const int total = args.size() > 1 ? args[1].toInt() : 500000;
     const int chunk = args.size() > 2 ? args[2].toInt() : 2000;
 
-    NoSecrets secrets;
+    bench::NoSecrets secrets;
     LocalDatabaseService store(secrets);
     QCoro::waitFor(store.database());
 

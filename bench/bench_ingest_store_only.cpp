@@ -11,41 +11,25 @@
 #include <QFile>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
 #include "data/services/local_database_service.h"
-#include "data/services/playlist_parser/line_splitter.h"
-#include "data/services/playlist_parser/m3u_line_parser.h"
-#include "data/services/secure_store.h"
 
 using namespace stellacast;
 
 namespace {
 
-class NoSecrets : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString&) override { co_return std::nullopt; }
-    QCoro::Task<void> write(const QString&, const QString&) override { co_return; }
-    QCoro::Task<void> remove(const QString&) override { co_return; }
-};
-
 QList<QList<ChannelItem>> readBatches(const QString& path, const QString& playlistId) {
     QList<QList<ChannelItem>> batches;
-    M3uLineParser parser(playlistId, [&](QList<ChannelItem> batch) { batches.append(batch); });
-    LineSplitter splitter([&](QStringView line) { parser.parseLine(line); });
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot open ") + path);
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    for (qint64 read; (read = file.read(buffer.data(), buffer.size())) > 0;)
-        splitter.feed(buffer.constData(), read);
-    splitter.finish();
-    parser.flush();
-    parser.sendSeriesRows();
+    if (!bench::parseFileInline(path, playlistId,
+                                [&](QList<ChannelItem> batch) { batches.append(batch); }))
+        throw Error(QStringLiteral("cannot open ") + path);
     return batches;
 }
 
 QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) {
-    NoSecrets secrets;
+    bench::NoSecrets secrets;
     LocalDatabaseService db(secrets);
     // Timed from the open on, as an ingest's own figure is.
     QElapsedTimer clock;

@@ -12,10 +12,9 @@
 #include <QThread>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
-#include "data/services/playlist_parser/line_splitter.h"
-#include "data/services/playlist_parser/m3u_line_parser.h"
 #include "data/services/playlist_parser_service.h"
 
 using namespace stellacast;
@@ -49,19 +48,10 @@ QCoro::Task<void> parseWithWorker(QString path, std::shared_ptr<Counts> counts) 
 
 Counts parseInline(const QString& path) {
     Counts counts;
-    M3uLineParser parser(QStringLiteral("bench"), [&](QList<ChannelItem> batch) {
+    bench::parseFileInline(path, QStringLiteral("bench"), [&](QList<ChannelItem> batch) {
         counts.records += batch.size();
         for (const auto& item : batch) counts.seriesRows += item.streamUrl.isEmpty();
     });
-    LineSplitter splitter([&](QStringView line) { parser.parseLine(line); });
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return counts;
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    for (qint64 read; (read = file.read(buffer.data(), buffer.size())) > 0;)
-        splitter.feed(buffer.constData(), read);
-    splitter.finish();
-    parser.flush();
-    parser.sendSeriesRows();
     return counts;
 }
 

@@ -14,10 +14,10 @@ Q_DECLARE_METATYPE(QList<stellacast::GroupCount>)
 
 namespace {
 
-QList<GroupCount> groupsOf(const QString& spec) {
+QList<GroupCount> groupsOf(const QString& text) {
     // "A:1 B:2" -> pairs
     QList<GroupCount> groups;
-    for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const auto pieces = part.split(QLatin1Char(':'));
         groups.append({pieces.value(0), pieces.value(1).toInt()});
     }
