@@ -208,6 +208,19 @@ Item {
         QCOMPARE(QCoro::waitFor(third), false);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(!dialogs->isOpen());
+
+        // A question that a click outside must not close: it waits for its buttons.
+        Dialogs::Confirmation resume{"Continue watching?", "News — you left off at 01:05.",
+                                     "Resume", "Start Over"};
+        resume.dismissible = false;
+        auto fourth = dialogs->confirm(std::move(resume));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(2, 2));
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs->isOpen());
+        QVERIFY(dialog->property("visible").toBool());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QCOMPARE(QCoro::waitFor(fourth), true);
     }
 
     void noticeBarFollowsNotices() {

@@ -20,6 +20,7 @@ class AppDialogs : public Dialogs {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY changed)
+    Q_PROPERTY(bool dismissible READ isDismissible NOTIFY changed)
 public:
     explicit AppDialogs(QObject* parent = nullptr);
     ~AppDialogs() override;
@@ -33,6 +34,8 @@ public:
     QString message() const { return isOpen() ? m_queue.first().question.message : QString(); }
     QString confirmLabel() const;
     QString cancelLabel() const;
+    // Whether a click outside closes the dialog on screen (the back key always does).
+    bool isDismissible() const { return !isOpen() || m_queue.first().question.dismissible; }
 
 signals:
     void changed();

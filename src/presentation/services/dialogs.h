@@ -17,7 +17,7 @@ public:
         QString message;
         QString confirmLabel;
         QString cancelLabel = QStringLiteral("Cancel");
-        bool dismissible = true;  // false: a click outside or Escape does not close it
+        bool dismissible = true;  // false: a click outside does not close it (the back key does)
     };
     // Build the Confirmation in a named variable and pass it with std::move: GCC 12 destroys a
     // brace-initialised temporary (or a capturing lambda) inside a co_await expression twice.

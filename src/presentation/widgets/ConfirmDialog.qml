@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Stellacast
 
 // The confirmation dialog of AppDialogs: a cancel button and a confirming button. Closing it
-// any other way (Escape, a click outside) answers no.
+// any other way (Escape, or a click outside where the question allows it) answers no.
 Dialog {
     id: dialog
     required property AppDialogs dialogs
@@ -21,7 +21,8 @@ Dialog {
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true
     title: dialogs.title
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: dialogs.dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                     : Popup.CloseOnEscape
     onAccepted: {
         answered = true;
         dialogs.answer(true);
