@@ -25,8 +25,9 @@ struct M3uMessage {
 };
 
 // The bounded hand-over between one parse worker and the event loop. The worker pushes and,
-// when the queue is full, stops producing until the event loop has taken a message and asks it
-// to resume. So a slow consumer bounds the records in flight instead of piling them up.
+// when the queue is full, stops producing until the event loop has drained it to half and asks
+// it to resume (not after every message: each resume wakes the worker thread). So a slow
+// consumer bounds the records in flight instead of piling them up.
 class M3uMessageQueue {
 public:
     explicit M3uMessageQueue(qsizetype capacity) : m_capacity(capacity) {}
@@ -45,14 +46,14 @@ public:
         return true;
     }
 
-    // Event loop side. resumeProducer is set when the worker waits for room and now has some.
+    // Event loop side. resumeProducer is set when the worker waits for room and half is free.
     std::optional<M3uMessage> take(bool& resumeProducer) {
         std::lock_guard lock(m_mutex);
         resumeProducer = false;
         if (m_messages.empty()) return std::nullopt;
         M3uMessage message = std::move(m_messages.front());
         m_messages.pop_front();
-        if (m_producerWaiting && qsizetype(m_messages.size()) < m_capacity) {
+        if (m_producerWaiting && qsizetype(m_messages.size()) <= m_capacity / 2) {
             m_producerWaiting = false;
             resumeProducer = true;
         }

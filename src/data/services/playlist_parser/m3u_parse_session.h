@@ -23,7 +23,7 @@ public:
         bool timedOut = false;
         M3uMessage message;
     };
-    static constexpr qsizetype kQueueCapacity = 4;
+    static constexpr qsizetype kQueueCapacity = 8;
 
     M3uParseSession(M3uSourceKind kind, M3uParseParams params, SourceHttpSettings http,
                     std::chrono::milliseconds watchdog);
