@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +59,27 @@ int countNear(const QImage& image, const QRect& region, const QColor& colour, in
     return count;
 }
 
+// Waits until the window has kept one id and geometry for a few polls in a row. Qt may map
+// the window once and re-create it when it switches it to an OpenGL surface, so a window seen
+// only once may be gone by the next look.
+std::optional<FoundWindow> waitForSettledWindow(const QString& title, int timeoutMs = 20000) {
+    constexpr int kSettledPolls = 4;
+    std::optional<FoundWindow> last;
+    int samePolls = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < timeoutMs) {
+        const std::optional<FoundWindow> current = findWindow(title);
+        const bool same = current && last && current->id == last->id &&
+                          current->geometry == last->geometry;
+        samePolls = current ? (same ? samePolls + 1 : 1) : 0;
+        last = current;
+        if (samePolls >= kSettledPolls) return last;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 class TestAppWindow : public QObject {
@@ -92,8 +114,8 @@ private slots:
             app.waitForFinished();
         });
 
-        std::optional<FoundWindow> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(QStringLiteral("Tessaly Player"))), 15000);
+        const std::optional<FoundWindow> window = waitForSettledWindow(QStringLiteral("Tessaly Player"));
+        QVERIFY2(window, "the main window did not appear");
         QVERIFY(window->geometry.width() >= 800 && window->geometry.height() >= 480);
 
         // The splash: the palette's background and the green logo in the middle.
