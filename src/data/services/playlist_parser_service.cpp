@@ -37,7 +37,9 @@ QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> sess
                 if (collect == PlaylistParserService::Collect::all) result.append(message.items);
                 try {
                     if (onBatch) {
-                        auto handled = onBatch(std::move(message.items));
+                        // The callback shares the batch; what it lets go of is freed by the
+                        // worker, which allocated it.
+                        auto handled = onBatch(message.items);
                         co_await handled;
                     }
                 } catch (const std::exception& error) {
@@ -45,6 +47,7 @@ QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> sess
                 } catch (...) {
                     std::fprintf(stderr, "Playlist batch handler failed\n");
                 }
+                session->recycle(std::move(message.items));
                 break;
             }
             case M3uMessage::Kind::done:

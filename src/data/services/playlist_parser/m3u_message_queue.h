@@ -2,9 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/models/channel.h"
 
@@ -28,15 +31,32 @@ struct M3uMessage {
 // when the queue is full, stops producing until the event loop has drained it to half and asks
 // it to resume (not after every message: each resume wakes the worker thread). So a slow
 // consumer bounds the records in flight instead of piling them up.
+// Waking a thread is costly too, so the worker wakes the event loop only when it waits for
+// messages and a few have gathered, or when the worker itself has nothing more to give for now.
 class M3uMessageQueue {
 public:
     explicit M3uMessageQueue(qsizetype capacity) : m_capacity(capacity) {}
 
-    // Worker side. Returns whether there is still room for another message.
-    bool push(M3uMessage message) {
+    // Worker side. Hands back the batches the event loop has finished with, for the worker to
+    // free: memory freed on the thread that allocated it never waits for that thread's heap lock.
+    std::vector<QList<ChannelItem>> push(M3uMessage message) {
         std::lock_guard lock(m_mutex);
         m_messages.push_back(std::move(message));
-        return qsizetype(m_messages.size()) < m_capacity;
+        return std::exchange(m_spent, {});
+    }
+    // Event loop side: a batch it has finished with.
+    void recycle(QList<ChannelItem> batch) {
+        std::lock_guard lock(m_mutex);
+        m_spent.push_back(std::move(batch));
+    }
+    // Worker side: true when the event loop waits and at least `minimum` messages are queued;
+    // the caller must then wake it (exactly once: the wait is cleared here).
+    bool claimWake(qsizetype minimum) {
+        std::lock_guard lock(m_mutex);
+        if (!m_consumerWaiting || qsizetype(m_messages.size()) < std::max<qsizetype>(minimum, 1))
+            return false;
+        m_consumerWaiting = false;
+        return true;
     }
     // Worker side: true when the worker must wait; the consumer will then ask it to resume.
     bool pauseIfFull() {
@@ -46,11 +66,15 @@ public:
         return true;
     }
 
-    // Event loop side. resumeProducer is set when the worker waits for room and half is free.
+    // Event loop side. An empty queue marks the event loop as waiting for a wake. resumeProducer
+    // is set when the worker waits for room and half is free.
     std::optional<M3uMessage> take(bool& resumeProducer) {
         std::lock_guard lock(m_mutex);
         resumeProducer = false;
-        if (m_messages.empty()) return std::nullopt;
+        if (m_messages.empty()) {
+            m_consumerWaiting = true;
+            return std::nullopt;
+        }
         M3uMessage message = std::move(m_messages.front());
         m_messages.pop_front();
         if (m_producerWaiting && qsizetype(m_messages.size()) <= m_capacity / 2) {
@@ -69,8 +93,10 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::deque<M3uMessage> m_messages;
+    std::vector<QList<ChannelItem>> m_spent;
     const qsizetype m_capacity;
     bool m_producerWaiting = false;
+    bool m_consumerWaiting = false;
 };
 
 }  // namespace stellacast

@@ -42,6 +42,10 @@ QCoro::Task<M3uParseSession::Event> M3uParseSession::next() {
     }
 }
 
+void M3uParseSession::recycle(QList<ChannelItem> batch) {
+    if (!m_shutDown) m_queue->recycle(std::move(batch));
+}
+
 void M3uParseSession::onPosted() {
     if (m_shutDown) return;
     m_watchdog.start();
@@ -50,6 +54,11 @@ void M3uParseSession::onPosted() {
 
 void M3uParseSession::onWatchdog() {
     if (m_shutDown) return;
+    // Messages the event loop has not taken yet (it was busy with a batch) are no silence.
+    if (m_queue->size() > 0) {
+        m_watchdog.start();
+        return;
+    }
     m_timedOut = true;
     shutdown();
     wakeWaiter();

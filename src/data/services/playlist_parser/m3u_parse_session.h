@@ -35,6 +35,8 @@ public:
     QCoro::Task<Event> next();
     // Cancels the watchdog, stops and joins the worker thread. Idempotent.
     void shutdown();
+    // Gives a batch the event loop has finished with back to the worker, which frees it.
+    void recycle(QList<ChannelItem> batch);
     // Messages waiting for the event loop.
     qsizetype queuedMessages() const { return m_queue->size(); }
 

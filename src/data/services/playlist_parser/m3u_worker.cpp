@@ -122,7 +122,10 @@ void M3uWorker::pumpReply() {
             return;
         }
         const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
-        if (read <= 0) break;
+        if (read <= 0) {
+            wakeForQueued();  // the network has nothing more for now
+            break;
+        }
         m_receivedBytes += read;
         if (!feed(m_buffer.constData(), read)) return;
     }
@@ -200,8 +203,14 @@ void M3uWorker::endOfBody() {
 
 void M3uWorker::send(M3uMessage message) {
     if (m_stopped) return;
-    m_queue->push(std::move(message));
-    emit posted();
+    // Batches gather until half the queue is filled; the last message wakes at once.
+    const qsizetype wakeAt = message.kind == M3uMessage::Kind::batch ? m_queue->capacity() / 2 : 1;
+    const auto spent = m_queue->push(std::move(message));
+    if (m_queue->claimWake(wakeAt)) emit posted();
+}
+
+void M3uWorker::wakeForQueued() {
+    if (m_queue->claimWake(1)) emit posted();
 }
 
 void M3uWorker::fail(const QString& text) {

@@ -45,7 +45,7 @@ public:
     void resume();
 
 signals:
-    // A message was pushed into the queue.
+    // Messages wait in the queue for the event loop, which asked to be woken.
     void posted();
 
 private:
@@ -59,6 +59,8 @@ private:
     bool feed(const char* data, qsizetype size);
     void endOfBody();
     void send(M3uMessage message);
+    // Wakes the event loop when it waits and anything is queued.
+    void wakeForQueued();
     void fail(const QString& text);
     bool cancelled() const { return m_cancelled->load(std::memory_order_relaxed); }
 
