@@ -19,9 +19,22 @@ struct FoundWindow {
     QRect geometry;
 };
 
-// The program's main window on this X display, found by its title (Qt also names a 1×1
-// helper window after the application; the largest one is the main window).
-std::optional<FoundWindow> findWindow(const QString& title) {
+// The process that owns an X window, from the _NET_WM_PID property Qt sets on it.
+qint64 windowProcess(WId id) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_PID")});
+    if (!xprop.waitForFinished(5000)) return 0;
+    // e.g. _NET_WM_PID(CARDINAL) = 1234
+    const QString answer = QString::fromUtf8(xprop.readAllStandardOutput());
+    return answer.section(QLatin1Char('='), 1).trimmed().toLongLong();
+}
+
+// The main window of one process on this X display, found by its title. Other tests running at
+// the same time may show windows named after the application too, so the owner must match; Qt
+// also names a 1×1 helper window after the application, so the largest one is the main window.
+std::optional<FoundWindow> findWindow(const QString& title, qint64 pid) {
+    if (pid <= 0) return std::nullopt;  // the process is not running
     QProcess xwininfo;
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     if (!xwininfo.waitForFinished(5000)) return std::nullopt;
@@ -39,7 +52,8 @@ std::optional<FoundWindow> findWindow(const QString& title) {
         found.geometry = QRect(match.captured(6).toInt(), match.captured(7).toInt(),
                                match.captured(2).toInt(), match.captured(3).toInt());
         if (found.geometry.width() < 100) continue;
-        if (!largest || found.geometry.width() > largest->geometry.width()) largest = found;
+        if (largest && found.geometry.width() <= largest->geometry.width()) continue;
+        if (windowProcess(found.id) == pid) largest = found;
     }
     return largest;
 }
@@ -62,16 +76,17 @@ int countNear(const QImage& image, const QRect& region, const QColor& colour, in
 // Waits until the window has kept one id and geometry for a few polls in a row. Qt may map
 // the window once and re-create it when it switches it to an OpenGL surface, so a window seen
 // only once may be gone by the next look.
-std::optional<FoundWindow> waitForSettledWindow(const QString& title, int timeoutMs = 20000) {
+std::optional<FoundWindow> waitForSettledWindow(const QString& title, qint64 pid,
+                                                int timeoutMs = 20000) {
     constexpr int kSettledPolls = 4;
     std::optional<FoundWindow> last;
     int samePolls = 0;
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < timeoutMs) {
-        const std::optional<FoundWindow> current = findWindow(title);
-        const bool same = current && last && current->id == last->id &&
-                          current->geometry == last->geometry;
+        const std::optional<FoundWindow> current = findWindow(title, pid);
+        const bool same =
+            current && last && current->id == last->id && current->geometry == last->geometry;
         samePolls = current ? (same ? samePolls + 1 : 1) : 0;
         last = current;
         if (samePolls >= kSettledPolls) return last;
@@ -114,7 +129,8 @@ private slots:
             app.waitForFinished();
         });
 
-        const std::optional<FoundWindow> window = waitForSettledWindow(QStringLiteral("Tessaly Player"));
+        const std::optional<FoundWindow> window =
+            waitForSettledWindow(QStringLiteral("Tessaly Player"), app.processId());
         QVERIFY2(window, "the main window did not appear");
         QVERIFY(window->geometry.width() >= 800 && window->geometry.height() >= 480);
 
@@ -147,13 +163,20 @@ private slots:
                    QStringLiteral("unix:path=/nonexistent/stellacast-bus"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(STELLACAST_APP_PATH), {});
-        QVERIFY(app.waitForFinished(30000));
+        // Watch for a window of its own for as long as it runs.
+        bool showedWindow = false;
+        QElapsedTimer running;
+        running.start();
+        while (!app.waitForFinished(50) && running.elapsed() < 30000)
+            showedWindow =
+                showedWindow || findWindow(QStringLiteral("Tessaly Player"), app.processId());
+        QCOMPARE(app.state(), QProcess::NotRunning);
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY(app.exitCode() != 0);
         const QString errors = QString::fromUtf8(app.readAllStandardError());
         QVERIFY2(errors.contains(QStringLiteral("could not start (parental PIN)")),
                  qPrintable(errors));
-        QVERIFY(!findWindow(QStringLiteral("Tessaly Player")));
+        QVERIFY(!showedWindow);
     }
 };
 
