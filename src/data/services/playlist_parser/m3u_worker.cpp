@@ -205,6 +205,7 @@ void M3uWorker::send(M3uMessage message) {
     if (m_stopped) return;
     // Batches gather until half the queue is filled; the last message wakes at once.
     const qsizetype wakeAt = message.kind == M3uMessage::Kind::batch ? m_queue->capacity() / 2 : 1;
+    // Batches the event loop is done with come back here and are freed as this returns.
     const auto spent = m_queue->push(std::move(message));
     if (m_queue->claimWake(wakeAt)) emit posted();
 }
