@@ -401,6 +401,36 @@ private slots:
         session.shutdown();
         verifyNoWorkerLeft();
     }
+
+    // Messages that wait while the consumer is busy are no silence, however long it takes.
+    void busyConsumerIsNotSilence() {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(livePlaylist(1500));
+        file.close();
+        // The worker has the whole file queued long before the first watchdog period ends.
+        M3uParseSession session(M3uSourceKind::file, {file.fileName(), "b", QString()}, {},
+                                std::chrono::milliseconds(250));
+        int batches = 0;
+        bool timedOut = false;
+        auto consume = [&]() -> QCoro::Task<void> {
+            for (;;) {
+                auto event = co_await session.next();
+                timedOut = event.timedOut;
+                if (event.timedOut || event.message.kind != M3uMessage::Kind::batch) co_return;
+                ++batches;
+                QTimer busy;
+                busy.start(350);
+                co_await busy;
+            }
+        };
+        session.start();
+        QCoro::waitFor(consume());
+        QVERIFY(!timedOut);
+        QCOMPARE(batches, 3);
+        session.shutdown();
+        verifyNoWorkerLeft();
+    }
 };
 
 STELLACAST_TEST_MAIN(TestM3uFetch)
