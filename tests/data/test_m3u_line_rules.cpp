@@ -302,6 +302,12 @@ private slots:
             << QByteArray("\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC") << QStringList{"été", "€"};
         QTest::newRow("malformed before a terminator")
             << QByteArray("a\xE2\x82\r\nb") << QStringList{"a\uFFFD", "b"};
+        QTest::newRow("byte order mark opening the stream is dropped")
+            << QByteArray(
+                   "\xEF\xBB\xBF#EXTM3U\n\xEF\xBB\xBF"
+                   "b")
+            << QStringList{"#EXTM3U", QString(QChar(0xFEFF)) + "b"};
+        QTest::newRow("byte order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList{""};
     }
     // Every way of cutting the body into two chunks gives the same lines.
     void lineEndingsAtEverySplit() {
@@ -324,6 +330,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("header after blanks and comments")
             << QByteArray("\n# comment\nhttp://h/skipped.ts\n#EXTINF:-1,A\nhttp://h/a.ts\n")
+            << QStringList{"p_0|A|<none>|<none>|live|<none>"};
+        QTest::newRow("byte order mark before the first entry")
+            << QByteArray("\xEF\xBB\xBF#EXTINF:-1,A\nhttp://h/a.ts\n")
             << QStringList{"p_0|A|<none>|<none>|live|<none>"};
         QTest::newRow("EXTINF without colon only opens the playlist")
             << QByteArray("#EXTINF -1,A\nhttp://h/a.ts")

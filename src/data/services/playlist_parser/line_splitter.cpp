@@ -11,6 +11,15 @@ LineSplitter::LineSplitter(LineSink sink, qsizetype maxLineBytes)
     : m_sink(std::move(sink)), m_maxLineBytes(maxLineBytes) {}
 
 void LineSplitter::emitLine(const char* data, qsizetype size) {
+    // A byte order mark opening the stream (files saved by some Windows editors) is no part of
+    // the first line; left in, it would hide the "#EXTM3U" or "#EXTINF" that line starts with.
+    if (m_atStreamStart) {
+        m_atStreamStart = false;
+        if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+            data += 3;
+            size -= 3;
+        }
+    }
     decodeUtf8Replacing(data, size, m_line);
     m_sink(m_line);
 }

@@ -10,6 +10,7 @@ namespace stellacast {
 // terminator or a multi-byte character straddles two chunks, and hands each line on decoded
 // (UTF-8, malformed input replaced). The stream is never held whole: only an unfinished line is
 // carried from one chunk to the next, up to maxLineBytes, beyond which feeding fails with Error.
+// A UTF-8 byte order mark at the very start of the stream is dropped.
 class LineSplitter {
 public:
     using LineSink = std::function<void(QStringView line)>;
@@ -28,9 +29,10 @@ private:
 
     LineSink m_sink;
     qsizetype m_maxLineBytes;
-    QByteArray m_partial;   // bytes of a line that continues in the next chunk
-    bool m_skipLf = false;  // the previous chunk ended with "\r"
-    QString m_line;         // decoding buffer, reused for every line
+    QByteArray m_partial;         // bytes of a line that continues in the next chunk
+    bool m_skipLf = false;        // the previous chunk ended with "\r"
+    bool m_atStreamStart = true;  // no line handed on yet
+    QString m_line;               // decoding buffer, reused for every line
 };
 
 }  // namespace stellacast
