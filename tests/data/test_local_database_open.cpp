@@ -69,6 +69,12 @@ private slots:
         // There is no retry: later calls fail the same way.
         QCOMPARE(test::failureOf(db.setPlaylistHasPin(QStringLiteral("x"), true)), firstFailure);
         QCOMPARE(test::failureOf(db.database()), firstFailure);
+        Playlist xtream;
+        xtream.id = QStringLiteral("x");
+        xtream.type = PlaylistType::xtream;
+        xtream.xtreamPassword = QStringLiteral("secret");
+        QCOMPARE(test::failureOf(db.upsertPlaylist(xtream)), firstFailure);
+        QCOMPARE(store.writeCount, 0);  // nothing of a failed write reaches the keyring
 
         QFile file(databasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -44,6 +44,9 @@ QCoro::Task<std::optional<Playlist>> LocalDatabaseService::getPlaylist(QString i
 }
 
 QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
+    // A store that cannot open takes nothing, not even the password for the keyring.
+    auto opened = database();
+    co_await opened;
     bool storedSecurely = false;
     if (playlist.xtreamPassword && !playlist.xtreamPassword->isEmpty()) {
         try {
