@@ -124,7 +124,8 @@ private Q_SLOTS:
         for (const auto& [name, value] :
              {std::pair{"vo", "libmpv"}, std::pair{"hwdec", "auto"},
               std::pair{"panscan", "1.000000"}, std::pair{"sub-font-size", "32.000000"},
-              std::pair{"sub-back-color", "#AA000000"}, std::pair{"sub-margin-y", "24"}})
+              std::pair{"sub-back-color", "#AA000000"}, std::pair{"sub-margin-y", "24"},
+              std::pair{"sub-ass-line-spacing", "13.000000"}})
             QCOMPARE(QCoro::waitFor(engine.engineProperty(QString::fromLatin1(name))),
                      QString::fromLatin1(value));
 
