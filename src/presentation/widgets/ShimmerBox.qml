@@ -20,6 +20,13 @@ Item {
         running: box.visible
     }
 
+    // The band's light middle is translucent: it lies over the box's own colour.
+    Rectangle {
+        anchors.fill: parent
+        radius: box.r
+        color: box.baseColor
+    }
+
     Shape {
         anchors.fill: parent
         antialiasing: true
