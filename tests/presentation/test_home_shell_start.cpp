@@ -230,6 +230,23 @@ private slots:
         QVERIFY(container->playlistById("a"));
         QVERIFY(!container->playlistById("zzz"));
     }
+
+    void sectionViewsFollowThePlaylistList() {
+        store({{"a", true, 3}});
+        auto container = makeContainer();
+        QTRY_COMPARE(container->playlists()->state(), PlaylistsNotifier::State::Loaded);
+        const auto liveCount = [&container] {
+            return QCoro::waitFor(container->channelsByCategory(ContentCategory::live)).size();
+        };
+        QCOMPARE(liveCount(), 3);
+        // Entries written behind the container's back stay unseen while the view is kept...
+        QCoro::waitFor(
+            container->localDatabaseService().insertChannelsChunk(makeEntries("b", 2), 3));
+        QCOMPARE(liveCount(), 3);
+        // ...until the playlist list changes.
+        container->invalidatePlaylists();
+        QCOMPARE(liveCount(), 5);
+    }
 };
 
 STELLACAST_TEST_MAIN(TestHomeShellStart)

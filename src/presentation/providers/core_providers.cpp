@@ -42,6 +42,7 @@ struct AppContainer::Shared {
     CachedView<QList<ChannelItem>> favorites;
     std::array<CachedView<QList<ChannelItem>>, 4> bySection;  // by ContentCategory
     quint64 viewGeneration = 0;
+    quint64 sectionGeneration = 0;  // the section views also follow the playlist list
     bool firstCloudSyncFinished = true;
     QPointer<Navigator> navigator;
     QPointer<Notices> notices;
@@ -166,8 +167,14 @@ AutoUpdateController* AppContainer::autoUpdateController() {
 PlaylistsNotifier* AppContainer::playlists() {
     AppContainer& root = outermost();
     Shared& s = *root.m_shared;
-    if (!s.playlists) s.playlists = new PlaylistsNotifier(root);
+    if (!s.playlists) root.adoptPlaylists(new PlaylistsNotifier(root));
     return s.playlists;
+}
+
+void AppContainer::adoptPlaylists(PlaylistsNotifier* notifier) {
+    m_shared->playlists = notifier;
+    connect(notifier, &PlaylistsNotifier::stateChanged, this, &AppContainer::dropSectionViews);
+    dropSectionViews();
 }
 
 void AppContainer::invalidatePlaylists() {
@@ -177,7 +184,7 @@ void AppContainer::invalidatePlaylists() {
         old->dispose();
         old->deleteLater();  // screens may still be reading it during this event
     }
-    s.playlists = new PlaylistsNotifier(root);
+    root.adoptPlaylists(new PlaylistsNotifier(root));
     emit root.playlistsChanged();
 }
 
@@ -256,7 +263,7 @@ QCoro::Task<QList<ChannelItem>> AppContainer::channelsByCategory(ContentCategory
     AppContainer& root = outermost();
     Shared& s = *root.m_shared;
     LocalDatabaseService* db = &localDatabaseService();
-    return readThrough(&root, &s.bySection[size_t(enumIndex(section))], &s.viewGeneration,
+    return readThrough(&root, &s.bySection[size_t(enumIndex(section))], &s.sectionGeneration,
                        [db, section] { return db->getChannelsPaged(section); });
 }
 
@@ -266,8 +273,14 @@ void AppContainer::invalidateEntryViews() {
     ++s.viewGeneration;
     s.recentlyWatched.value.reset();
     s.favorites.value.reset();
-    for (auto& view : s.bySection) view.value.reset();
+    root.dropSectionViews();
     emit root.entryViewsInvalidated();
+}
+
+void AppContainer::dropSectionViews() {
+    Shared& s = *outermost().m_shared;
+    ++s.sectionGeneration;
+    for (auto& view : s.bySection) view.value.reset();
 }
 
 // --- first cloud synchronisation --------------------------------------------------------------

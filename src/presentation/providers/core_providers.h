@@ -96,6 +96,7 @@ public:
     std::optional<Playlist> playlistById(const QString& id);
     QCoro::Task<QList<ChannelItem>> recentlyWatched();
     QCoro::Task<QList<ChannelItem>> favoriteChannels();
+    // The first page of one section; read again after every change of the playlist list.
     QCoro::Task<QList<ChannelItem>> channelsByCategory(ContentCategory section);
     // Forgets the cached entry views so that the next reader queries the store again.
     void invalidateEntryViews();
@@ -130,6 +131,9 @@ private:
     struct Shared;  // the entries every scope shares
     AppContainer& outermost();
     const AppContainer& outermost() const;
+    // Outermost scope: takes a new playlists notifier, whose list changes drop the section views.
+    void adoptPlaylists(PlaylistsNotifier* notifier);
+    void dropSectionViews();
 
     AppContainer* m_outer = nullptr;
     std::unique_ptr<Shared> m_shared;  // outermost scope only
