@@ -56,7 +56,7 @@ struct Ingest {
 };
 
 QCoro::Task<void> savePending(std::shared_ptr<Ingest> ingest) {
-    if (ingest->pending.isEmpty() || ingest->storeFailure) co_return;
+    if (ingest->pending.isEmpty()) co_return;
     QList<ChannelItem> chunk = std::exchange(ingest->pending, {});
     const int start = ingest->nextStartIndex;
     const qsizetype size = chunk.size();
@@ -79,7 +79,9 @@ QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> bat
         if (item.category == ContentCategory::series && item.streamUrl.isEmpty())
             ++ingest->seriesRows;
     ingest->received += batch.size();
-    ingest->pending.append(std::move(batch));
+    // Once the store has refused a chunk the ingest fails anyway: later records are counted but
+    // not kept, so memory stays bounded.
+    if (!ingest->storeFailure) ingest->pending.append(std::move(batch));
     if (ingest->pending.size() >= kChunkEntries) {
         auto save = savePending(ingest);
         co_await save;
