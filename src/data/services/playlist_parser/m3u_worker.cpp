@@ -221,8 +221,11 @@ void M3uWorker::fail(const QString& text) {
     m_cache.close();
     if (m_reply) {
         m_reply->disconnect(this);
-        // A reply that already carries an error (an HTTP error status) has stopped by itself.
-        if (m_reply->error() == QNetworkReply::NoError) m_reply->abort();
+        // A reply that carries an error, or an HTTP error status Qt is about to turn into one,
+        // ends by itself; aborting it as well makes Qt report the error twice.
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool httpError = status.isValid() && status.toInt() >= 400;
+        if (m_reply->error() == QNetworkReply::NoError && !httpError) m_reply->abort();
     }
 }
 
