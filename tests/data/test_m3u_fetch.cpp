@@ -375,61 +375,64 @@ private slots:
     // A consumer slower than the worker holds the worker back instead of queueing every batch.
     void slowConsumerBoundsTheQueue() {
         QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(livePlaylist(60000));
-        file.close();
+        writePlaylist(file, 60000);
         M3uParseSession session(M3uSourceKind::file, {file.fileName(), "q", QString()}, {},
                                 std::chrono::seconds(10));
         qsizetype deepest = 0;
-        int batches = 0;
-        auto consume = [&]() -> QCoro::Task<void> {
-            for (;;) {
-                auto event = co_await session.next();
-                if (event.timedOut || event.message.kind != M3uMessage::Kind::batch) co_return;
-                ++batches;
-                deepest = std::max(deepest, session.queuedMessages());
-                QTimer pause;
-                pause.start(1);
-                co_await pause;
-            }
-        };
-        session.start();
-        QCoro::waitFor(consume());
-        QCOMPARE(batches, 120);
+        const SlowConsumption seen = consumeSlowly(session, std::chrono::milliseconds(1), [&] {
+            deepest = std::max(deepest, session.queuedMessages());
+        });
+        QCOMPARE(seen.batches, 120);
         QVERIFY2(deepest <= M3uParseSession::kQueueCapacity + 14,
                  qPrintable(QString::number(deepest)));
-        session.shutdown();
         verifyNoWorkerLeft();
     }
 
     // Messages that wait while the consumer is busy are no silence, however long it takes.
     void busyConsumerIsNotSilence() {
         QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(livePlaylist(1500));
-        file.close();
+        writePlaylist(file, 1500);
         // The worker has the whole file queued long before the first watchdog period ends.
         M3uParseSession session(M3uSourceKind::file, {file.fileName(), "b", QString()}, {},
                                 std::chrono::milliseconds(250));
+        const SlowConsumption seen = consumeSlowly(session, std::chrono::milliseconds(350));
+        QVERIFY(!seen.timedOut);
+        QCOMPARE(seen.batches, 3);
+        verifyNoWorkerLeft();
+    }
+
+private:
+    static void writePlaylist(QTemporaryFile& file, int entries) {
+        QVERIFY(file.open());
+        file.write(livePlaylist(entries));
+        file.close();
+    }
+
+    struct SlowConsumption {
         int batches = 0;
         bool timedOut = false;
+    };
+    // Starts the session and takes its messages to the end, pausing after each batch; afterTake
+    // runs right after each batch is taken. The session is shut down afterwards.
+    static SlowConsumption consumeSlowly(M3uParseSession& session, std::chrono::milliseconds pause,
+                                         const std::function<void()>& afterTake = {}) {
+        SlowConsumption seen;
         auto consume = [&]() -> QCoro::Task<void> {
             for (;;) {
                 auto event = co_await session.next();
-                timedOut = event.timedOut;
+                seen.timedOut = event.timedOut;
                 if (event.timedOut || event.message.kind != M3uMessage::Kind::batch) co_return;
-                ++batches;
+                ++seen.batches;
+                if (afterTake) afterTake();
                 QTimer busy;
-                busy.start(350);
+                busy.start(pause);
                 co_await busy;
             }
         };
         session.start();
         QCoro::waitFor(consume());
-        QVERIFY(!timedOut);
-        QCOMPARE(batches, 3);
         session.shutdown();
-        verifyNoWorkerLeft();
+        return seen;
     }
 };
 
