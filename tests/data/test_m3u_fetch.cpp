@@ -394,8 +394,8 @@ private slots:
         writePlaylist(file, 1500);
         // The worker has the whole file queued long before the first watchdog period ends.
         M3uParseSession session(M3uSourceKind::file, {file.fileName(), "b", QString()}, {},
-                                std::chrono::milliseconds(250));
-        const SlowConsumption seen = consumeSlowly(session, std::chrono::milliseconds(350));
+                                std::chrono::milliseconds(500));
+        const SlowConsumption seen = consumeSlowly(session, std::chrono::milliseconds(600));
         QVERIFY(!seen.timedOut);
         QCOMPARE(seen.batches, 3);
         verifyNoWorkerLeft();
