@@ -28,6 +28,12 @@ ContentCategory parseSection(const QString& text) {
         "section");
 }
 
+std::optional<ContentCategory> takeSectionOption(QStringList& args) {
+    const std::optional<QString> name = takeOptional(args, QStringLiteral("--section"));
+    if (!name) return std::nullopt;
+    return parseSection(*name);
+}
+
 std::optional<QString> takeOptional(QStringList& args, const QString& name) {
     const qsizetype at = args.indexOf(name);
     if (at < 0) return std::nullopt;

@@ -37,6 +37,8 @@ std::unique_ptr<CliStore> openStore();
 
 // "live", "movie" or "series"; anything else is an Error naming the valid sections.
 ContentCategory parseSection(const QString& text);
+// The section of "--section S", removed from args; nothing when the option is not given.
+std::optional<ContentCategory> takeSectionOption(QStringList& args);
 
 // The value of "--name value", removed from args; nothing when the option is not given.
 std::optional<QString> takeOptional(QStringList& args, const QString& name);

@@ -9,10 +9,8 @@ namespace {
 constexpr const char* kUsage = "count [--section live|movie|series]";
 
 QCoro::Task<int> countCommand(QStringList args) {
-    const std::optional<QString> sectionName = takeOptional(args, QStringLiteral("--section"));
+    const std::optional<ContentCategory> section = takeSectionOption(args);
     expectPositional(args, 0, kUsage);
-    std::optional<ContentCategory> section;
-    if (sectionName) section = parseSection(*sectionName);
     const auto store = openStore();
     const int count = co_await store->db().countChannels(section);
     printLine(toJsonLine({{QStringLiteral("count"), count}}));

@@ -9,10 +9,8 @@ namespace {
 constexpr const char* kUsage = "search <text> [--section live|movie|series]";
 
 QCoro::Task<int> searchCommand(QStringList args) {
-    const std::optional<QString> sectionName = takeOptional(args, QStringLiteral("--section"));
+    const std::optional<ContentCategory> section = takeSectionOption(args);
     expectPositional(args, 1, kUsage);
-    std::optional<ContentCategory> section;
-    if (sectionName) section = parseSection(*sectionName);
     const auto store = openStore();
     const auto found = co_await store->db().searchChannels(args.first(), section);
     for (const auto& item : found) printLine(toJsonLine(item.toJson()));
