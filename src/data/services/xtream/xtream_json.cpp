@@ -1,0 +1,162 @@
+#include "data/services/xtream/xtream_json.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "data/services/playlist_parser/utf8_decoding.h"
+
+namespace stellacast::xtream {
+
+namespace {
+
+// The decimal text of a number's integer part; none for infinities and NaN.
+std::optional<QString> integerPartText(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double whole = std::trunc(value);
+    if (std::fabs(whole) < 9.0e18) return QString::number(qint64(whole));
+    return QString::number(whole, 'f', 0);
+}
+
+}  // namespace
+
+std::optional<double> readDecimalNumber(const QString& text) {
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    // Out of range (1e400) reads as an infinity: not a usable number.
+    if (!std::isfinite(value)) return std::nullopt;
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+namespace {
+
+QString doubleText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0) + QStringLiteral(".0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::optional<Element> parseJson(simdjson::dom::parser& parser, QByteArray& body) {
+    if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
+        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    Element root;
+    auto error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
+    if (error == simdjson::UTF8_ERROR) {
+        QString repaired;
+        decodeUtf8Replacing(body.constData(), body.size(), repaired);
+        const QByteArray clean = repaired.toUtf8();
+        // Copied into the parser's own padded buffer, which outlives this function.
+        error = parser.parse(clean.constData(), size_t(clean.size()), true).get(root);
+    }
+    if (error) return std::nullopt;
+    return root;
+}
+
+std::optional<Element> member(Object object, std::string_view key) {
+    Element value;
+    if (object.at_key(key).get(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<Element> present(Object object, std::string_view key) {
+    auto value = member(object, key);
+    if (value && value->is_null()) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> asText(std::optional<Element> value) {
+    if (!value) return std::nullopt;
+    switch (value->type()) {
+        case simdjson::dom::element_type::NULL_VALUE:
+            return std::nullopt;
+        case simdjson::dom::element_type::STRING:
+            return fromUtf8(std::string_view(*value));
+        case simdjson::dom::element_type::INT64:
+            return QString::number(int64_t(*value));
+        case simdjson::dom::element_type::UINT64:
+            return QString::number(uint64_t(*value));
+        case simdjson::dom::element_type::DOUBLE:
+            return doubleText(double(*value));
+        case simdjson::dom::element_type::BOOL:
+            return bool(*value) ? QStringLiteral("true") : QStringLiteral("false");
+        case simdjson::dom::element_type::ARRAY:
+        case simdjson::dom::element_type::OBJECT:
+            return QString::fromStdString(simdjson::minify(*value));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> firstNonBlank(Object object, std::initializer_list<std::string_view> keys) {
+    for (const std::string_view key : keys) {
+        const auto text = asText(member(object, key));
+        if (!text) continue;
+        const QString trimmed = text->trimmed();
+        if (!trimmed.isEmpty()) return trimmed;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> readWholeNumber(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString trimmed = text.trimmed();
+    if (!whole.match(trimmed).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<QString> normalizeId(std::optional<Element> value) {
+    if (!value || value->is_null()) return std::nullopt;
+    switch (value->type()) {
+        case simdjson::dom::element_type::INT64:
+            return QString::number(int64_t(*value));
+        case simdjson::dom::element_type::UINT64:
+            return QString::number(uint64_t(*value));
+        case simdjson::dom::element_type::DOUBLE:
+            return integerPartText(double(*value));
+        default:
+            break;
+    }
+    const QString text = asText(value).value_or(QString()).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (const auto whole = readWholeNumber(text)) return QString::number(*whole);
+    if (const auto number = readDecimalNumber(text)) return integerPartText(*number);
+    return text;
+}
+
+std::optional<int> parseSortHint(std::optional<Element> value) {
+    if (!value || value->is_null()) return std::nullopt;
+    const auto fits = [](double number) -> std::optional<int> {
+        if (!std::isfinite(number)) return std::nullopt;
+        const double whole = std::trunc(number);
+        if (whole < double(std::numeric_limits<int>::min()) ||
+            whole > double(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return int(whole);
+    };
+    switch (value->type()) {
+        case simdjson::dom::element_type::INT64:
+            return fits(double(int64_t(*value)));
+        case simdjson::dom::element_type::UINT64:
+            return fits(double(uint64_t(*value)));
+        case simdjson::dom::element_type::DOUBLE:
+            return fits(double(*value));
+        default:
+            break;
+    }
+    const auto whole = readWholeNumber(asText(value).value_or(QString()));
+    if (!whole) return std::nullopt;
+    return fits(double(*whole));
+}
+
+}  // namespace stellacast::xtream

@@ -1,0 +1,94 @@
+#include "data/services/xtream/xtream_request.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "core/network/content_decoder.h"
+#include "core/network/source_http_client.h"
+#include "core/utils/error.h"
+#include "core/utils/error_sanitizer.h"
+
+namespace stellacast {
+
+namespace {
+
+// The largest decoded answer kept. The biggest real providers send item lists of about 100 MB.
+constexpr qsizetype kMaxBodyBytes = qsizetype(512) * 1024 * 1024;
+
+struct Exchange {
+    QByteArray body;
+    std::unique_ptr<ContentDecoder> decoder;
+    std::optional<QString> failure;
+};
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (!reply) return;
+        reply->disconnect();
+        if (reply->isRunning()) reply->abort();
+        reply->deleteLater();
+    }
+};
+
+}  // namespace
+
+QCoro::Task<QByteArray> fetchXtreamBody(SourceHttpClient* client, QUrl url,
+                                        std::chrono::milliseconds limit) {
+    std::unique_ptr<QNetworkReply, ReplyDeleter> owned(client->get(url));
+    QNetworkReply* reply = owned.get();
+    auto exchange = std::make_shared<Exchange>();
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, exchange, limit] {
+        exchange->failure = QStringLiteral("The server did not answer within %1 seconds.")
+                                .arg(double(limit.count()) / 1000.0);
+        reply->abort();
+    });
+    if (limit.count() > 0) deadline.start(limit);
+
+    const auto drain = [reply, exchange] {
+        if (exchange->failure) return;
+        try {
+            if (!exchange->decoder) {
+                // Qt undoes the encoding itself when the request did not name one.
+                const bool asked = !reply->request().rawHeader("Accept-Encoding").isEmpty();
+                exchange->decoder = std::make_unique<ContentDecoder>(
+                    asked ? reply->rawHeader("Content-Encoding") : QByteArray(), [exchange](const char* data, qsizetype n) {
+                        if (exchange->body.size() + n > kMaxBodyBytes)
+                            throw Error(QStringLiteral("The server's answer is too large."));
+                        exchange->body.append(data, n);
+                    });
+            }
+            const QByteArray chunk = reply->readAll();
+            exchange->decoder->feed(chunk.constData(), chunk.size());
+        } catch (const Error& error) {
+            exchange->failure = error.message();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+
+    if (reply->isRunning()) co_await reply;
+    deadline.stop();
+    if (!exchange->failure && reply->error() == QNetworkReply::NoError) {
+        // Anything still buffered (a body that arrived in one piece with the finish).
+        drain();
+        try {
+            if (exchange->decoder) exchange->decoder->finish();
+        } catch (const Error& error) {
+            exchange->failure = error.message();
+        }
+    }
+    if (exchange->failure) throw Error(sanitizeErrorMessage(*exchange->failure));
+    if (reply->error() != QNetworkReply::NoError)
+        throw Error(sanitizeErrorMessage(SourceHttpClient::failureText(reply)));
+    co_return std::move(exchange->body);
+}
+
+}  // namespace stellacast
