@@ -7,6 +7,7 @@
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <zlib.h>
 
 namespace stellacast::test {
@@ -73,6 +74,15 @@ private:
     void answer(QTcpSocket* socket, const RecordedRequest& request) {
         const auto found = m_owner->responseFor(request);
         FixtureResponse response = found.value_or(FixtureResponse{404, "not found"});
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, socket,
+                               [this, socket, request, response] { send(socket, request, response); });
+            return;
+        }
+        send(socket, request, response);
+    }
+
+    void send(QTcpSocket* socket, const RecordedRequest& request, const FixtureResponse& response) {
         QByteArray body = response.body;
         int status = response.status;
         QList<std::pair<QByteArray, QByteArray>> headers = response.headers;
