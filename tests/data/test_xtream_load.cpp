@@ -12,11 +12,6 @@ using namespace stellacast::test;
 
 namespace {
 
-// JSON written with single quotes, which keeps the test data readable.
-QByteArray j(const char* text) {
-    return QByteArray(text).replace('\'', '"');
-}
-
 const ChannelItem* byName(const QList<ChannelItem>& records, const QString& name) {
     for (const auto& record : records)
         if (record.name == name) return &record;

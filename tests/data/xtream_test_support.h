@@ -2,12 +2,30 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
+#include <optional>
 
 #include "await_task.h"
 #include "data/models/playlist.h"
 #include "data/services/playlist_parser_service.h"
 
+// Failed comparisons of optional values print the value.
+namespace QTest {
+template <typename T>
+char* toString(const std::optional<T>& value) {
+    if (!value) return qstrdup("<none>");
+    using QTest::toString;
+    return toString(*value);
+}
+}  // namespace QTest
+
 namespace stellacast::test {
+
+// JSON written with single quotes, which keeps test data readable (and out of moc's way).
+inline QByteArray j(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+
 
 // A stored Xtream Codes account. The password holds characters that need encoding in a query.
 inline Playlist xtreamPlaylist(const QString& host, const QString& id = QStringLiteral("xt"),
