@@ -6,6 +6,7 @@
 #include <array>
 
 #include "data/services/app_preferences_service.h"
+#include "data/services/epg_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
 #include "data/services/secure_store.h"
@@ -32,6 +33,7 @@ struct AppContainer::Shared {
     std::unique_ptr<LocalDatabaseService> database;
     std::unique_ptr<AppPreferencesService> preferences;
     std::unique_ptr<ParentalControlService> parental;
+    std::unique_ptr<EpgService> epg;
     QPointer<ThemeController> theme;
     QPointer<AppColors> colors;
     QPointer<HomeLayoutController> homeLayout;
@@ -118,6 +120,12 @@ ParentalControlService& AppContainer::parentalControlService() {
     Shared& s = *outermost().m_shared;
     if (!s.parental) s.parental = std::make_unique<ParentalControlService>(secureStore());
     return *s.parental;
+}
+
+EpgService& AppContainer::epgService() {
+    Shared& s = *outermost().m_shared;
+    if (!s.epg) s.epg = std::make_unique<EpgService>();
+    return *s.epg;
 }
 
 // --- state managers -------------------------------------------------------------------------

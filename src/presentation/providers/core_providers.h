@@ -30,6 +30,7 @@ class QJSEngine;
 namespace stellacast {
 
 class AppPreferencesService;
+class EpgService;
 class LocalDatabaseService;
 class ParentalControlService;
 class SecureStore;
@@ -77,6 +78,7 @@ public:
     LocalDatabaseService& localDatabaseService();
     AppPreferencesService& appPreferencesService();
     ParentalControlService& parentalControlService();
+    EpgService& epgService();
 
     // --- state managers ---
     ThemeController* themeController();
