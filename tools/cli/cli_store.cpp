@@ -1,5 +1,7 @@
 #include "cli_store.h"
 
+#include "data/services/keychain_secure_store.h"
+
 namespace stellacast::cli {
 
 QCoro::Task<std::optional<QString>> NoSecretsStore::read(const QString&) {
@@ -18,6 +20,17 @@ QCoro::Task<void> NoSecretsStore::remove(const QString&) {
 
 std::unique_ptr<CliStore> openStore() {
     return std::make_unique<CliStore>();
+}
+
+std::unique_ptr<CliStore> openStoreWithKeyring() {
+    return std::make_unique<CliStore>(std::make_unique<KeychainSecureStore>());
+}
+
+QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id) {
+    auto read = db.getPlaylist(id);
+    std::optional<Playlist> playlist = co_await read;
+    if (!playlist) throw Error(QStringLiteral("No playlist with id %1").arg(id));
+    co_return *playlist;
 }
 
 ContentCategory parseSection(const QString& text) {
