@@ -268,6 +268,8 @@ private slots:
                                                  << "Server returned 0 channels.";
         QTest::newRow("lists with 1e400") << "server" << "demo" << "ok" << "1e400"
                                           << "Server returned 0 channels.";
+        QTest::newRow("lists in corrupt gzip") << "server" << "demo" << "ok" << "bad gzip"
+                                               << "Server returned 0 channels.";
     }
     void failures() {
         QFETCH(QString, host);
@@ -286,6 +288,11 @@ private slots:
             if (kind == "junk") return {200, "[null, 1, \"x\", [], true]"};
             if (kind == "deep") return {200, QByteArray(10000, '[') + QByteArray(10000, ']')};
             if (kind == "1e400") return {200, j("[{'name':'A','stream_id':1e400}]")};
+            if (kind == "bad gzip") {
+                FixtureResponse corrupt{200, "[{'name':'A','stream_id':1}]"};
+                corrupt.rawContentEncoding = "gzip";
+                return corrupt;
+            }
             return {200, kind.toUtf8()};
         };
         if (loginAction != "ok") server.setAnswer("", answer(loginAction));

@@ -51,7 +51,7 @@ QCoro::Task<QList<EpgProgram>> EpgService::fetchShortEpg(Playlist playlist, Chan
     std::optional<QList<EpgProgram>> programmes;
     try {
         auto fetch = fetchXtreamBody(m_client, url, 0ms);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto read = QtConcurrent::run(xtream::programmesFrom, std::move(body));
         programmes = co_await read;
     } catch (const std::exception&) {

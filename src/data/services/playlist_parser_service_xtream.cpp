@@ -25,7 +25,7 @@ QCoro::Task<std::optional<ContentDetails>> details(SourceHttpClient* client, QUr
                                                    bool requireInfo) {
     try {
         auto fetch = fetchXtreamBody(client, std::move(url), kDetailsLimit);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto read = QtConcurrent::run(xtream::contentDetailsFrom, std::move(body), requireInfo);
         co_return co_await read;
     } catch (const std::exception&) {
@@ -61,9 +61,9 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchXtreamSeriesEpisodes
             params.account.apiUrl(QStringLiteral("get_series_info"),
                                   {{QStringLiteral("series_id"), seriesId}}),
             kEpisodesLimit);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto read = QtConcurrent::run(
-            [params](QByteArray bytes) { return xtream::episodesFrom(std::move(bytes), params); },
+            [params](XtreamBody bytes) { return xtream::episodesFrom(std::move(bytes), params); },
             std::move(body));
         co_return co_await read;
     } catch (const std::exception&) {

@@ -69,7 +69,7 @@ std::optional<QDateTime> guideTime(const std::optional<QString>& timestamp,
     return when.toUTC();
 }
 
-std::optional<QList<EpgProgram>> programmesFrom(QByteArray body) {
+std::optional<QList<EpgProgram>> programmesFrom(XtreamBody body) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     if (!root) return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+#include "data/services/xtream/xtream_body.h"
 #include <QList>
 #include <optional>
 
@@ -11,7 +13,7 @@ namespace stellacast::xtream {
 
 // The programmes of an answer, sorted by start; bad elements are dropped. None when the answer
 // has no usable shape (neither an array nor an object with an "epg_listings" array).
-std::optional<QList<EpgProgram>> programmesFrom(QByteArray body);
+std::optional<QList<EpgProgram>> programmesFrom(XtreamBody body);
 
 // Titles and descriptions come Base64-encoded from most servers: decoded when the text is valid
 // Base64 of valid UTF-8, else the text as sent. Empty text gives none.

@@ -28,7 +28,7 @@ QCoro::Task<CategoryMap> categories(SourceHttpClient* client, XtreamAccount acco
                                     QString action) {
     try {
         auto fetch = fetchXtreamBody(client, account.apiUrl(action), kCategoryLimit);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto parse = QtConcurrent::run(xtream::categoriesFrom, std::move(body));
         co_return co_await parse;
     } catch (const std::exception&) {
@@ -40,9 +40,9 @@ QCoro::Task<QList<ChannelItem>> items(SourceHttpClient* client, QString action,
                                       ItemListParams params) {
     try {
         auto fetch = fetchXtreamBody(client, params.account.apiUrl(action), kListLimit);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto build = QtConcurrent::run(
-            [params](QByteArray bytes) { return xtream::itemsFrom(std::move(bytes), params); },
+            [params](XtreamBody bytes) { return xtream::itemsFrom(std::move(bytes), params); },
             std::move(body));
         co_return co_await build;
     } catch (const std::exception&) {
@@ -63,7 +63,7 @@ QCoro::Task<QList<ChannelItem>> XtreamClient::load(Playlist playlist, BatchCallb
     if (account.base.isEmpty() || account.username.isEmpty())
         throw Error(QStringLiteral("Host and username required"));
 
-    QByteArray login;
+    XtreamBody login;
     try {
         auto fetch = fetchXtreamBody(m_client, account.apiUrl(), kLoginLimit);
         login = co_await fetch;
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QDateTime>> XtreamClient::accountExpiry(Playlist playl
     if (account.base.isEmpty() || account.username.isEmpty()) co_return std::nullopt;
     try {
         auto fetch = fetchXtreamBody(m_client, account.apiUrl(), kLoginLimit);
-        QByteArray body = co_await fetch;
+        XtreamBody body = co_await fetch;
         auto read = QtConcurrent::run(xtream::expiryFrom, std::move(body));
         co_return co_await read;
     } catch (const std::exception&) {

@@ -124,7 +124,7 @@ ContentDetails parseContentDetails(Object body) {
 
 }  // namespace
 
-QList<ChannelItem> episodesFrom(QByteArray body, const EpisodeParams& params) {
+QList<ChannelItem> episodesFrom(XtreamBody body, const EpisodeParams& params) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     if (!root || !root->is_object()) return {};
@@ -152,7 +152,7 @@ QList<ChannelItem> episodesFrom(QByteArray body, const EpisodeParams& params) {
     return records;
 }
 
-std::optional<ContentDetails> contentDetailsFrom(QByteArray body, bool requireInfo) {
+std::optional<ContentDetails> contentDetailsFrom(XtreamBody body, bool requireInfo) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     if (!root || !root->is_object()) return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+#include "data/services/xtream/xtream_body.h"
 #include <QList>
 #include <QString>
 #include <optional>
@@ -22,9 +24,9 @@ struct EpisodeParams {
     std::optional<QString> coverFallback;
     std::optional<QString> groupName;
 };
-QList<ChannelItem> episodesFrom(QByteArray body, const EpisodeParams& params);
+QList<ChannelItem> episodesFrom(XtreamBody body, const EpisodeParams& params);
 
 // requireInfo: only a body with an "info" object gives details (the series form).
-std::optional<ContentDetails> contentDetailsFrom(QByteArray body, bool requireInfo);
+std::optional<ContentDetails> contentDetailsFrom(XtreamBody body, bool requireInfo);
 
 }  // namespace stellacast::xtream

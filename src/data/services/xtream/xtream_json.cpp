@@ -5,11 +5,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/network/content_decoder.h"
+#include "core/utils/error.h"
 #include "data/services/playlist_parser/utf8_decoding.h"
 
 namespace stellacast::xtream {
 
 namespace {
+
+// The largest decoded answer read; the biggest real providers send lists of about 100 MB.
+constexpr qsizetype kMaxDecodedBytes = qsizetype(512) * 1024 * 1024;
 
 // The decimal text of a number's integer part; none for infinities and NaN.
 std::optional<QString> integerPartText(double value) {
@@ -46,7 +51,27 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-std::optional<Element> parseJson(simdjson::dom::parser& parser, QByteArray& body) {
+bool decode(XtreamBody& body) {
+    if (body.contentEncoding.isEmpty()) return true;
+    QByteArray decoded;
+    try {
+        ContentDecoder decoder(body.contentEncoding, [&decoded](const char* data, qsizetype n) {
+            if (decoded.size() + n > kMaxDecodedBytes) throw Error(QString());
+            decoded.append(data, n);
+        });
+        decoder.feed(body.bytes.constData(), body.bytes.size());
+        decoder.finish();
+    } catch (const Error&) {
+        return false;
+    }
+    body.bytes = std::move(decoded);
+    body.contentEncoding.clear();
+    return true;
+}
+
+std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer) {
+    if (!decode(answer)) return std::nullopt;
+    QByteArray& body = answer.bytes;
     if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
         body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     Element root;

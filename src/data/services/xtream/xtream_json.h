@@ -5,6 +5,8 @@
 #include <simdjson.h>
 
 #include <QByteArray>
+
+#include "data/services/xtream/xtream_body.h"
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -14,12 +16,12 @@ namespace stellacast::xtream {
 using Element = simdjson::dom::element;
 using Object = simdjson::dom::object;
 
-// Parses an answer. Invalid UTF-8 inside strings is replaced (U+FFFD) rather than failing the
+// Decodes (gzip, deflate) and parses an answer. Invalid UTF-8 inside strings is replaced (U+FFFD) rather than failing the
 // whole answer; nesting deeper than the parser's limit, truncated or non-JSON text gives none.
 // The element lives as long as the parser.
 // The body gets simdjson's padding behind its end (reserved, not part of its size), so a large
 // answer is not copied.
-std::optional<Element> parseJson(simdjson::dom::parser& parser, QByteArray& body);
+std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer);
 
 // The member of an object; a missing member gives none (a JSON null is a member).
 std::optional<Element> member(Object object, std::string_view key);

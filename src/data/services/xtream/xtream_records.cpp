@@ -72,14 +72,14 @@ ChannelItem streamRecord(Object item, const ItemListParams& params) {
 
 }  // namespace
 
-bool loginAccepted(QByteArray body) {
+bool loginAccepted(XtreamBody body) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     if (!root || !root->is_object()) return false;
     return present(Object(*root), "user_info").has_value();
 }
 
-CategoryMap categoriesFrom(QByteArray body) {
+CategoryMap categoriesFrom(XtreamBody body) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     CategoryMap map;
@@ -97,11 +97,11 @@ CategoryMap categoriesFrom(QByteArray body) {
     return map;
 }
 
-QList<ChannelItem> itemsFrom(QByteArray body, const ItemListParams& params) {
+QList<ChannelItem> itemsFrom(XtreamBody body, const ItemListParams& params) {
     QList<ChannelItem> records;
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
-    body = QByteArray();  // the parser holds its own copy of every text now
+    body = XtreamBody();  // the parser holds its own copy of every text now
     if (!root || !root->is_array()) return records;
     const auto array = simdjson::dom::array(*root);
     records.reserve(qsizetype(array.size()));
@@ -111,7 +111,7 @@ QList<ChannelItem> itemsFrom(QByteArray body, const ItemListParams& params) {
     return records;
 }
 
-std::optional<QDateTime> expiryFrom(QByteArray body) {
+std::optional<QDateTime> expiryFrom(XtreamBody body) {
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);
     if (!root || !root->is_object()) return std::nullopt;

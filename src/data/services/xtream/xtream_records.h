@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+#include "data/services/xtream/xtream_body.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -21,10 +23,10 @@ struct CategoryEntry {
 using CategoryMap = QHash<QString, CategoryEntry>;
 
 // The login check passes when the body is an object with a non-null "user_info".
-bool loginAccepted(QByteArray body);
+bool loginAccepted(XtreamBody body);
 
 // From category id to (name, position among the array's objects).
-CategoryMap categoriesFrom(QByteArray body);
+CategoryMap categoriesFrom(XtreamBody body);
 
 // What one item list is turned into.
 struct ItemListParams {
@@ -33,9 +35,9 @@ struct ItemListParams {
     ContentCategory category = ContentCategory::live;  // live, movie or series
     CategoryMap categories;
 };
-QList<ChannelItem> itemsFrom(QByteArray body, const ItemListParams& params);
+QList<ChannelItem> itemsFrom(XtreamBody body, const ItemListParams& params);
 
 // "user_info"."exp_date" as seconds since the epoch, as a local date-time; none unless > 0.
-std::optional<QDateTime> expiryFrom(QByteArray body);
+std::optional<QDateTime> expiryFrom(XtreamBody body);
 
 }  // namespace stellacast::xtream

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/network/content_decoder.h"
 #include "core/network/source_http_client.h"
 #include "core/utils/error.h"
 #include "core/utils/error_sanitizer.h"
@@ -21,8 +20,7 @@ namespace {
 constexpr qsizetype kMaxBodyBytes = qsizetype(512) * 1024 * 1024;
 
 struct Exchange {
-    QByteArray body;
-    std::unique_ptr<ContentDecoder> decoder;
+    XtreamBody body;
     std::optional<QString> failure;
 };
 
@@ -37,7 +35,7 @@ struct ReplyDeleter {
 
 }  // namespace
 
-QCoro::Task<QByteArray> fetchXtreamBody(SourceHttpClient* client, QUrl url,
+QCoro::Task<XtreamBody> fetchXtreamBody(SourceHttpClient* client, QUrl url,
                                         std::chrono::milliseconds limit) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> owned(client->get(url));
     QNetworkReply* reply = owned.get();
@@ -54,40 +52,25 @@ QCoro::Task<QByteArray> fetchXtreamBody(SourceHttpClient* client, QUrl url,
 
     const auto drain = [reply, exchange] {
         if (exchange->failure) return;
-        try {
-            if (!exchange->decoder) {
-                // Qt undoes the encoding itself when the request did not name one.
-                const bool asked = !reply->request().rawHeader("Accept-Encoding").isEmpty();
-                exchange->decoder = std::make_unique<ContentDecoder>(
-                    asked ? reply->rawHeader("Content-Encoding") : QByteArray(), [exchange](const char* data, qsizetype n) {
-                        if (exchange->body.size() + n > kMaxBodyBytes)
-                            throw Error(QStringLiteral("The server's answer is too large."));
-                        exchange->body.append(data, n);
-                    });
-            }
-            const QByteArray chunk = reply->readAll();
-            exchange->decoder->feed(chunk.constData(), chunk.size());
-        } catch (const Error& error) {
-            exchange->failure = error.message();
+        const QByteArray chunk = reply->readAll();
+        if (exchange->body.bytes.size() + chunk.size() > kMaxBodyBytes) {
+            exchange->failure = QStringLiteral("The server's answer is too large.");
             reply->abort();
+            return;
         }
+        exchange->body.bytes.append(chunk);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
 
     if (reply->isRunning()) co_await reply;
     deadline.stop();
-    if (!exchange->failure && reply->error() == QNetworkReply::NoError) {
-        // Anything still buffered (a body that arrived in one piece with the finish).
-        drain();
-        try {
-            if (exchange->decoder) exchange->decoder->finish();
-        } catch (const Error& error) {
-            exchange->failure = error.message();
-        }
-    }
+    if (!exchange->failure && reply->error() == QNetworkReply::NoError) drain();
     if (exchange->failure) throw Error(sanitizeErrorMessage(*exchange->failure));
     if (reply->error() != QNetworkReply::NoError)
         throw Error(sanitizeErrorMessage(SourceHttpClient::failureText(reply)));
+    // Qt undoes the encoding itself when the request did not name one.
+    if (!reply->request().rawHeader("Accept-Encoding").isEmpty())
+        exchange->body.contentEncoding = reply->rawHeader("Content-Encoding").trimmed();
     co_return std::move(exchange->body);
 }
 
