@@ -353,6 +353,27 @@ private slots:
         QCOMPARE(load.batches[1].first().seriesId, QStringLiteral("3"));
     }
 
+    void malformedUtf8IsReplaced_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stray byte") << QByteArray("a\xFF" "b") << QStringLiteral("a\ufffdb");
+        QTest::newRow("cut sequence") << QByteArray("\xE2\x82x") << QStringLiteral("\ufffdx");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80")
+                                   << QStringLiteral("\ufffd\ufffd\ufffd");
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << QStringLiteral("\ufffd\ufffd");
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x8E\xAC") << QStringLiteral("\U0001F3AC");
+    }
+    void malformedUtf8IsReplaced() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, expected);
+        FixtureXtreamServer server;
+        serveLive(server, "[{\"name\":\"" + name + "\",\"stream_id\":1}]");
+        PlaylistParserService service;
+        const XtreamLoad load = loadAccount(service, xtreamPlaylist(server.host()));
+        QCOMPARE(load.result.size(), 1);
+        QCOMPARE(load.result[0].name, expected);
+    }
+
     void anXtreamLinkLoadsAsTheAccount() {
         FixtureXtreamServer server;
         serveLive(server, j("[{'name':'A','stream_id':1}]"));

@@ -7,7 +7,6 @@
 
 #include "core/network/content_decoder.h"
 #include "core/utils/error.h"
-#include "data/services/playlist_parser/utf8_decoding.h"
 
 namespace stellacast::xtream {
 
@@ -51,6 +50,52 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// The bytes with every malformed UTF-8 sequence replaced by U+FFFD (one per maximal malformed
+// subpart), without going through UTF-16: a 100 MB answer with one bad byte stays 100 MB.
+QByteArray repairUtf8(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    static constexpr char replacement[] = "\xEF\xBF\xBD";
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar b = s[i];
+        if (b < 0x80) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80, high = 0xBF;  // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        }
+        int good = 1;
+        while (length > 0 && good < length && i + good < n) {
+            const uchar c = s[i + good];
+            const bool fits = good == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!fits) break;
+            ++good;
+        }
+        if (length > 0 && good == length) {
+            out.append(reinterpret_cast<const char*>(s + i), length);
+        } else {
+            out.append(replacement, 3);
+        }
+        i += good;
+    }
+    return out;
+}
+
 bool decode(XtreamBody& body) {
     if (body.contentEncoding.isEmpty()) return true;
     QByteArray decoded;
@@ -77,11 +122,9 @@ std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answ
     Element root;
     auto error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
     if (error == simdjson::UTF8_ERROR) {
-        QString repaired;
-        decodeUtf8Replacing(body.constData(), body.size(), repaired);
-        const QByteArray clean = repaired.toUtf8();
-        // Copied into the parser's own padded buffer, which outlives this function.
-        error = parser.parse(clean.constData(), size_t(clean.size()), true).get(root);
+        body = repairUtf8(body);
+        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
     }
     if (error) return std::nullopt;
     return root;
