@@ -17,6 +17,7 @@
 
 #include "cli_command.h"
 #include "cli_store.h"
+#include "stall_meter.h"
 #include "core/utils/error.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser_service.h"
@@ -127,6 +128,7 @@ QCoro::Task<int> ingestCommand(QStringList args) {
 
     QElapsedTimer clock;
     clock.start();
+    const StallMeter stalls;
     // An account's password goes to the keyring (the row keeps it only without one).
     const auto store = account ? openStoreWithKeyring() : openStore();
     LocalDatabaseService& db = store->db();
@@ -188,10 +190,10 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     const qsizetype entries = ingest->received - ingest->seriesRows;
     std::fprintf(stderr,
                  "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
-                 "(chunk writes %.2f s)\n",
+                 "(chunk writes %.2f s), longest event-loop gap %.0f ms\n",
                  qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
                  seconds, seconds > 0 ? double(entries) / seconds : 0.0,
-                 double(ingest->storeNanoseconds) / 1e9);
+                 double(ingest->storeNanoseconds) / 1e9, stalls.longestMilliseconds());
     co_return 0;
 }
 
