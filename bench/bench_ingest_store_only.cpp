@@ -35,7 +35,9 @@ QList<QList<ChannelItem>> readBatches(const QString& path, const QString& playli
 XtreamBody readAnswer(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot open ") + path);
-    return XtreamBody{file.readAll(), {}};
+    XtreamBody body;
+    body.append(file.readAll());
+    return body;
 }
 
 // The account's lists as an Xtream load delivers them: live, movies, series, one batch each.
@@ -71,12 +73,15 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
     QList<ChannelItem> pending;
     int start = 0;
     for (auto& batch : batches) {
-        pending.append(std::move(batch));
-        if (pending.size() >= 2000 || &batch == &batches.last()) {
-            const int size = int(pending.size());
-            auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
-            co_await write;
-            start += size;
+        // Whole Xtream lists are written in chunks of 2,000, as an ingest does.
+        for (qsizetype at = 0; at < batch.size(); at += 2000) {
+            pending.append(batch.size() <= 2000 ? std::move(batch) : batch.mid(at, 2000));
+            if (pending.size() >= 2000 || (&batch == &batches.last() && at + 2000 >= batch.size())) {
+                const int size = int(pending.size());
+                auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
+                co_await write;
+                start += size;
+            }
         }
     }
     auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);

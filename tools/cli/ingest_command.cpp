@@ -84,12 +84,21 @@ QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> bat
         if (item.category == ContentCategory::series && item.streamUrl.isEmpty())
             ++ingest->seriesRows;
     ingest->received += batch.size();
-    // Once the store has refused a chunk the ingest fails anyway: later records are counted but
-    // not kept, so memory stays bounded.
-    if (!ingest->storeFailure) ingest->pending.append(std::move(batch));
-    if (ingest->pending.size() >= kChunkEntries) {
-        auto save = savePending(ingest);
-        co_await save;
+    // An Xtream account delivers each list whole: it is written in chunks like any other
+    // batches, so no single step (copying, writing or freeing 100,000+ records) holds up the
+    // event loop.
+    for (qsizetype at = 0; at < batch.size(); at += kChunkEntries) {
+        // Once the store has refused a chunk the ingest fails anyway: later records are counted
+        // but not kept, so memory stays bounded.
+        if (ingest->storeFailure) break;
+        if (batch.size() <= kChunkEntries)
+            ingest->pending.append(std::move(batch));
+        else
+            ingest->pending.append(batch.mid(at, kChunkEntries));
+        if (ingest->pending.size() >= kChunkEntries) {
+            auto save = savePending(ingest);
+            co_await save;
+        }
     }
     ingest->report();
 }

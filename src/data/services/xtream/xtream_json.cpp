@@ -96,29 +96,43 @@ QByteArray repairUtf8(const QByteArray& bytes) {
     return out;
 }
 
-bool decode(XtreamBody& body) {
-    if (body.contentEncoding.isEmpty()) return true;
-    QByteArray decoded;
-    try {
-        ContentDecoder decoder(body.contentEncoding, [&decoded](const char* data, qsizetype n) {
-            if (decoded.size() + n > kMaxDecodedBytes) throw Error(QString());
-            decoded.append(data, n);
-        });
-        decoder.feed(body.bytes.constData(), body.bytes.size());
-        decoder.finish();
-    } catch (const Error&) {
-        return false;
+// The whole body in one buffer with simdjson's padding behind it, its encoding undone; none for
+// corrupt compressed data or a decoded body over the cap.
+std::optional<QByteArray> joined(XtreamBody& answer) {
+    QByteArray body;
+    const auto padded = [](qsizetype size) { return size + qsizetype(simdjson::SIMDJSON_PADDING); };
+    if (answer.contentEncoding.isEmpty()) {
+        if (answer.parts.size() == 1 &&
+            answer.parts.first().capacity() >= padded(answer.parts.first().size())) {
+            body = std::move(answer.parts.first());
+        } else {
+            body.reserve(padded(answer.size));
+            for (QByteArray& part : answer.parts) body.append(std::exchange(part, {}));
+        }
+    } else {
+        try {
+            ContentDecoder decoder(answer.contentEncoding, [&body](const char* data, qsizetype n) {
+                if (body.size() + n > kMaxDecodedBytes) throw Error(QString());
+                body.append(data, n);
+            });
+            for (QByteArray& part : answer.parts) {
+                decoder.feed(part.constData(), part.size());
+                part = QByteArray();
+            }
+            decoder.finish();
+        } catch (const Error&) {
+            return std::nullopt;
+        }
     }
-    body.bytes = std::move(decoded);
-    body.contentEncoding.clear();
-    return true;
+    answer = XtreamBody();
+    if (body.capacity() < padded(body.size())) body.reserve(padded(body.size()));
+    return body;
 }
 
 std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer) {
-    if (!decode(answer)) return std::nullopt;
-    QByteArray& body = answer.bytes;
-    if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    auto whole = joined(answer);
+    if (!whole) return std::nullopt;
+    QByteArray& body = *whole;
     Element root;
     auto error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
     if (error == simdjson::UTF8_ERROR) {

@@ -1,5 +1,6 @@
 #include "data/services/xtream/xtream_records.h"
 
+#include <QMutex>
 #include <QUuid>
 
 #include "data/services/xtream/xtream_json.h"
@@ -98,6 +99,10 @@ CategoryMap categoriesFrom(XtreamBody body) {
 }
 
 QList<ChannelItem> itemsFrom(XtreamBody body, const ItemListParams& params) {
+    // One list at a time: the parsed document of a 100 MB answer takes several times its size,
+    // and the lists are handed on one after the other anyway.
+    static QMutex oneAtATime;
+    const QMutexLocker lock(&oneAtATime);
     QList<ChannelItem> records;
     simdjson::dom::parser parser;
     const auto root = parseJson(parser, body);

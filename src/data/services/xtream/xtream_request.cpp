@@ -53,12 +53,12 @@ QCoro::Task<XtreamBody> fetchXtreamBody(SourceHttpClient* client, QUrl url,
     const auto drain = [reply, exchange] {
         if (exchange->failure) return;
         const QByteArray chunk = reply->readAll();
-        if (exchange->body.bytes.size() + chunk.size() > kMaxBodyBytes) {
+        if (exchange->body.size + chunk.size() > kMaxBodyBytes) {
             exchange->failure = QStringLiteral("The server's answer is too large.");
             reply->abort();
             return;
         }
-        exchange->body.bytes.append(chunk);
+        if (!chunk.isEmpty()) exchange->body.append(chunk);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
 
