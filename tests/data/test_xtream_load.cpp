@@ -374,6 +374,41 @@ private slots:
         QCOMPARE(load.result[0].name, expected);
     }
 
+    // Long lists are parsed in runs of items; the list still counts as one document.
+    void longLists_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QByteArray>("tail");  // what follows the items
+        QTest::addColumn<int>("records");
+        QTest::newRow("one run") << 10 << QByteArray("]") << 10;
+        QTest::newRow("runs and a bit") << 4500 << QByteArray("]") << 4500;
+        QTest::newRow("exact runs") << 4000 << QByteArray(" ]\n") << 4000;
+        QTest::newRow("comma before the end") << 4000 << QByteArray(",]") << 0;
+        QTest::newRow("cut off") << 4500 << QByteArray("") << 0;
+        QTest::newRow("bad item late") << 4500 << QByteArray(",{\"name\":}]") << 0;
+        QTest::newRow("text after the end") << 4500 << QByteArray("]x") << 0;
+        QTest::newRow("brackets in names") << 4500 << QByteArray(",{\"name\":\"],[{\\\"\"}]") << 4501;
+    }
+    void longLists() {
+        QFETCH(int, items);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, records);
+        QByteArray list = "[";
+        for (int i = 0; i < items; ++i)
+            list += (i ? "," : "") + QByteArray("{\"name\":\"N") + QByteArray::number(i) +
+                    "\",\"stream_id\":" + QByteArray::number(i) + "}";
+        list += tail;
+        FixtureXtreamServer server;
+        serveLive(server, list);
+        server.setJson("get_series", "[{\"name\":\"S\"}]");  // so that the load ends well
+        PlaylistParserService service;
+        const XtreamLoad load = loadAccount(service, xtreamPlaylist(server.host()));
+        QCOMPARE(load.result.size(), records + 1);
+        if (records > 0) {
+            QCOMPARE(load.result[items - 1].name, "N" + QString::number(items - 1));
+            QCOMPARE(load.result[items - 1].streamId, QString::number(items - 1));
+        }
+    }
+
     void anXtreamLinkLoadsAsTheAccount() {
         FixtureXtreamServer server;
         serveLive(server, j("[{'name':'A','stream_id':1}]"));

@@ -199,10 +199,10 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     const qsizetype entries = ingest->received - ingest->seriesRows;
     std::fprintf(stderr,
                  "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
-                 "(chunk writes %.2f s), longest event-loop gap %.0f ms\n",
+                 "(chunk writes %.2f s), longest event-loop gap %.0f ms (busy %.0f ms)\n",
                  qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
                  seconds, seconds > 0 ? double(entries) / seconds : 0.0,
-                 double(ingest->storeNanoseconds) / 1e9, stalls.longestMilliseconds());
+                 double(ingest->storeNanoseconds) / 1e9, stalls.longestMilliseconds(), stalls.busiestMilliseconds());
     co_return 0;
 }
 

@@ -50,6 +50,8 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+namespace {
+
 // The bytes with every malformed UTF-8 sequence replaced by U+FFFD (one per maximal malformed
 // subpart), without going through UTF-16: a 100 MB answer with one bad byte stays 100 MB.
 QByteArray repairUtf8(const QByteArray& bytes) {
@@ -96,9 +98,9 @@ QByteArray repairUtf8(const QByteArray& bytes) {
     return out;
 }
 
-// The whole body in one buffer with simdjson's padding behind it, its encoding undone; none for
-// corrupt compressed data or a decoded body over the cap.
-std::optional<QByteArray> joined(XtreamBody& answer) {
+}  // namespace
+
+std::optional<QByteArray> joinBody(XtreamBody& answer) {
     QByteArray body;
     const auto padded = [](qsizetype size) { return size + qsizetype(simdjson::SIMDJSON_PADDING); };
     if (answer.contentEncoding.isEmpty()) {
@@ -129,19 +131,22 @@ std::optional<QByteArray> joined(XtreamBody& answer) {
     return body;
 }
 
-std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer) {
-    auto whole = joined(answer);
-    if (!whole) return std::nullopt;
-    QByteArray& body = *whole;
+std::optional<Element> parsePadded(simdjson::dom::parser& parser, QByteArray& text) {
     Element root;
-    auto error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
+    auto error = parser.parse(text.constData(), size_t(text.size()), false).get(root);
     if (error == simdjson::UTF8_ERROR) {
-        body = repairUtf8(body);
-        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-        error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
+        text = repairUtf8(text);
+        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        error = parser.parse(text.constData(), size_t(text.size()), false).get(root);
     }
     if (error) return std::nullopt;
     return root;
+}
+
+std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer) {
+    auto whole = joinBody(answer);
+    if (!whole) return std::nullopt;
+    return parsePadded(parser, *whole);
 }
 
 std::optional<Element> member(Object object, std::string_view key) {

@@ -23,6 +23,12 @@ using Object = simdjson::dom::object;
 // answer is not copied.
 std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer);
 
+// The whole body in one buffer with simdjson's padding reserved behind it, its content encoding
+// undone; none for corrupt compressed data or a decoded body over the size cap. Empties answer.
+std::optional<QByteArray> joinBody(XtreamBody& answer);
+// Parses text that has the padding reserved, repairing malformed UTF-8 (text may be replaced).
+std::optional<Element> parsePadded(simdjson::dom::parser& parser, QByteArray& text);
+
 // The member of an object; a missing member gives none (a JSON null is a member).
 std::optional<Element> member(Object object, std::string_view key);
 // The member, with a JSON null counted as missing.

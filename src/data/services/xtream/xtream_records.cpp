@@ -3,11 +3,15 @@
 #include <QMutex>
 #include <QUuid>
 
+#include "data/services/xtream/json_array_slices.h"
 #include "data/services/xtream/xtream_json.h"
 
 namespace stellacast::xtream {
 
 namespace {
+
+// Items parsed as one document: small enough that the parsed form stays a few megabytes.
+constexpr int kItemsPerRun = 2000;
 
 bool hasContent(const std::optional<QString>& text) {
     return text && !text->trimmed().isEmpty();
@@ -99,19 +103,28 @@ CategoryMap categoriesFrom(XtreamBody body) {
 }
 
 QList<ChannelItem> itemsFrom(XtreamBody body, const ItemListParams& params) {
-    // One list at a time: the parsed document of a 100 MB answer takes several times its size,
-    // and the lists are handed on one after the other anyway.
+    // One list at a time: even parsed in runs, a large list's text and records are big, and the
+    // lists are handed on one after the other anyway.
     static QMutex oneAtATime;
     const QMutexLocker lock(&oneAtATime);
+    const auto text = joinBody(body);
+    if (!text) return {};
+    const auto slices = arraySlices(*text, kItemsPerRun);
+    if (!slices) return {};  // not an array, or cut off
     QList<ChannelItem> records;
     simdjson::dom::parser parser;
-    const auto root = parseJson(parser, body);
-    body = XtreamBody();  // the parser holds its own copy of every text now
-    if (!root || !root->is_array()) return records;
-    const auto array = simdjson::dom::array(*root);
-    records.reserve(qsizetype(array.size()));
-    for (Element element : array) {
-        if (element.is_object()) records.append(streamRecord(Object(element), params));
+    QByteArray run;
+    for (const auto& [begin, end] : *slices) {
+        run.resize(0);
+        run.reserve(end - begin + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
+        run.append('[');
+        run.append(text->constData() + begin, end - begin);
+        run.append(']');
+        const auto root = parsePadded(parser, run);
+        if (!root) return {};  // the list as a whole is no valid JSON
+        for (Element element : simdjson::dom::array(*root)) {
+            if (element.is_object()) records.append(streamRecord(Object(element), params));
+        }
     }
     return records;
 }
