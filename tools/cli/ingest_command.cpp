@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "cli_command.h"
 #include "cli_store.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> savePending(std::shared_ptr<Ingest> ingest) {
 }
 
 QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> batch) {
-    for (const ChannelItem& item : batch)
+    for (const ChannelItem& item : std::as_const(batch))
         if (item.category == ContentCategory::series && item.streamUrl.isEmpty())
             ++ingest->seriesRows;
     ingest->received += batch.size();
