@@ -42,19 +42,6 @@ QJsonObject object(const QByteArray& line) {
     return QJsonDocument::fromJson(line).object();
 }
 
-void serveSampleAccount(FixtureXtreamServer& server) {
-    server.setSample("", "login.json");
-    server.setSample("get_live_categories", "live_categories.json");
-    server.setSample("get_vod_categories", "vod_categories.json");
-    server.setSample("get_series_categories", "series_categories.json");
-    server.setSample("get_live_streams", "live_streams.json");
-    server.setSample("get_vod_streams", "vod_streams.json");
-    server.setSample("get_series", "series.json");
-    server.setSample("get_series_info", "series_info.json");
-    server.setSample("get_vod_info", "vod_info.json");
-    server.setSample("get_short_epg", "short_epg.json");
-}
-
 // Stores and loads the account; answers the new playlist's id.
 QString ingest(const QStringList& args) {
     const Run run = cli(QStringList{"ingest"} + args);
@@ -77,7 +64,7 @@ private slots:
 
     void parsePrintsTheAccountInDeliveryOrder() {
         FixtureXtreamServer server;
-        serveSampleAccount(server);
+        server.useSamples();
         const QString link = server.host() + "/get.php?username=demo&password=" + kPassword +
                              "&type=m3u_plus&output=ts";
         const Run run = cli({"parse", link, "--playlist-id", "p1"});
@@ -136,7 +123,7 @@ private slots:
 
     void ingestStoresTheAccountAndTheCommandsUseIt() {
         FixtureXtreamServer server;
-        serveSampleAccount(server);
+        server.useSamples();
         const QString id =
             ingest({"--xtream", server.host() + "/", "demo", kPassword, "--name", "Mine"});
         QVERIFY(!id.isEmpty());
@@ -200,7 +187,7 @@ private slots:
 
     void ingestTurnsALinkIntoAnAccount() {
         FixtureXtreamServer server;
-        serveSampleAccount(server);
+        server.useSamples();
         const QString id = ingest(
             {server.host() + "/get.php?username=demo&password=" + kPassword + "&type=m3u"});
         QVERIFY(!id.isEmpty());

@@ -33,13 +33,7 @@ class TestXtreamLoad : public QObject {
 private slots:
     void loadsTheSampleAccountInDeliveryOrder() {
         FixtureXtreamServer server;
-        server.setSample("", "login.json");
-        server.setSample("get_live_categories", "live_categories.json");
-        server.setSample("get_vod_categories", "vod_categories.json");
-        server.setSample("get_series_categories", "series_categories.json");
-        server.setSample("get_live_streams", "live_streams.json");
-        server.setSample("get_vod_streams", "vod_streams.json");
-        server.setSample("get_series", "series.json");
+        server.useSamples();
         PlaylistParserService service;
         const Playlist playlist = xtreamPlaylist(server.host() + "/");
         const XtreamLoad load = loadAccount(service, playlist);

@@ -54,6 +54,23 @@ void FixtureXtreamServer::setSample(const QString& action, const QString& fileNa
     setJson(action, xtreamSample(fileName));
 }
 
+void FixtureXtreamServer::useSamples() {
+    const std::pair<const char*, const char*> samples[] = {
+        {"", "login.json"},
+        {"get_live_categories", "live_categories.json"},
+        {"get_vod_categories", "vod_categories.json"},
+        {"get_series_categories", "series_categories.json"},
+        {"get_live_streams", "live_streams.json"},
+        {"get_vod_streams", "vod_streams.json"},
+        {"get_series", "series.json"},
+        {"get_series_info", "series_info.json"},
+        {"get_vod_info", "vod_info.json"},
+        {"get_short_epg", "short_epg.json"},
+    };
+    for (const auto& [action, file] : samples)
+        setSample(QString::fromLatin1(action), QString::fromLatin1(file));
+}
+
 QList<QUrlQuery> FixtureXtreamServer::apiRequests() const {
     QList<QUrlQuery> queries;
     for (const auto& request : m_http.requests())

@@ -25,6 +25,8 @@ public:
     void setJson(const QString& action, const QByteArray& json, int status = 200);
     // Answers with a sample file from tests/support/fixtures/xtream.
     void setSample(const QString& action, const QString& fileName);
+    // Every action answers with its sample file: a small but realistic account.
+    void useSamples();
 
     // The query of every request to the player API, in arrival order.
     QList<QUrlQuery> apiRequests() const;
