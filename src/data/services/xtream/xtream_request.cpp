@@ -18,6 +18,7 @@ namespace {
 
 // The largest decoded answer kept. The biggest real providers send item lists of about 100 MB.
 constexpr qsizetype kMaxBodyBytes = qsizetype(512) * 1024 * 1024;
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 struct Exchange {
     XtreamBody body;
@@ -39,6 +40,9 @@ QCoro::Task<XtreamBody> fetchXtreamBody(SourceHttpClient* client, QUrl url,
                                         std::chrono::milliseconds limit) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> owned(client->get(url));
     QNetworkReply* reply = owned.get();
+    // Qt's network thread stops reading once this much waits unread: each read here then copies
+    // at most that much, even after the event loop was held up elsewhere.
+    reply->setReadBufferSize(kReadBufferBytes);
     auto exchange = std::make_shared<Exchange>();
 
     QTimer deadline;
