@@ -33,6 +33,7 @@ for run in $(seq "${RUNS:-3}"); do
     ingest_s=$(sed -n 's/^ingested .*rows, \([0-9.]*\) s,.*/\1/p' "$work/ingest.err")
     grep "store only" "$work/store.out"
     grep "^ingested" "$work/ingest.err"
+    grep "^event loop" "$work/ingest.err"
     echo "ingest / store alone: $(python3 -c "print('%.2f' % ($ingest_s / $store_s))")" \
          "(both timed from the store's open); ingest process $ingest_wall s, peak $ingest_mb MB"
 done

@@ -196,14 +196,16 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     co_await loaded;
     ingest->report(true);
 
+    std::fprintf(stderr, "event loop: longest gap %.0f ms (busy %.0f ms)\n",
+                 stalls.longestMilliseconds(), stalls.busiestMilliseconds());
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype entries = ingest->received - ingest->seriesRows;
     std::fprintf(stderr,
                  "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
-                 "(chunk writes %.2f s), longest event-loop gap %.0f ms (busy %.0f ms)\n",
+                 "(chunk writes %.2f s)\n",
                  qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
                  seconds, seconds > 0 ? double(entries) / seconds : 0.0,
-                 double(ingest->storeNanoseconds) / 1e9, stalls.longestMilliseconds(), stalls.busiestMilliseconds());
+                 double(ingest->storeNanoseconds) / 1e9);
     co_return 0;
 }
 
