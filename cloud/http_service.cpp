@@ -141,6 +141,11 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
         answerJson(res, answer.status, answer.json);
     });
 
+    // The service hands out no bearer tokens, so no refresh token is ever known.
+    server.Post("/auth/refresh", [](const httplib::Request&, httplib::Response& res) {
+        answerJson(res, 401, jsonError("Unknown refresh token."));
+    });
+
     server.Get("/user.php", [&web, trustProxy](const httplib::Request& req, httplib::Response& res) {
         answerWeb(res, web.get(webRequest(req, trustProxy)));
     });
@@ -185,10 +190,12 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
         const char* path;
         const char* allow;
     };
-    for (Known k : {Known{"/api.php", "POST"}, Known{"/user.php", "GET, HEAD, POST"},
-                    Known{"/healthz", "GET, HEAD"}}) {
-        if (std::string_view(k.path) == "/api.php") server.Get(k.path, wrongMethod(k.allow));
-        if (std::string_view(k.path) == "/healthz") server.Post(k.path, wrongMethod(k.allow));
+    for (Known k : {Known{"/api.php", "POST"}, Known{"/auth/refresh", "POST"},
+                    Known{"/user.php", "GET, HEAD, POST"}, Known{"/healthz", "GET, HEAD"},
+                    Known{"/user.css", "GET, HEAD"}}) {
+        std::string_view allow = k.allow;
+        if (allow == "POST") server.Get(k.path, wrongMethod(k.allow));
+        if (!allow.ends_with("POST")) server.Post(k.path, wrongMethod(k.allow));
         server.Put(k.path, wrongMethod(k.allow));
         server.Patch(k.path, wrongMethod(k.allow));
         server.Delete(k.path, wrongMethod(k.allow));

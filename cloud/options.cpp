@@ -56,6 +56,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             if (arg == name && i + 1 < argc) return std::string(argv[++i]);
             return std::nullopt;
         };
+        auto is = [&](std::string_view name) {
+            return arg == name || (arg.starts_with(name) && arg.size() > name.size() &&
+                                   arg[name.size()] == '=');
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             exitCode = 0;
@@ -63,14 +67,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         }
         if (arg == "--trust-proxy") {
             o.trustProxy = true;
-        } else if (arg.starts_with("--listen")) {
+        } else if (is("--listen")) {
             auto v = value("--listen");
             if (!v || !parseListen(*v, o)) {
                 std::fprintf(stderr, "stellacast-cloud: --listen needs HOST:PORT\n");
                 exitCode = 2;
                 return std::nullopt;
             }
-        } else if (arg.starts_with("--data")) {
+        } else if (is("--data")) {
             auto v = value("--data");
             if (!v || v->empty()) {
                 std::fprintf(stderr, "stellacast-cloud: --data needs a folder\n");
@@ -78,7 +82,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             o.dataDir = *v;
-        } else if (arg.starts_with("--database")) {
+        } else if (is("--database")) {
             auto v = value("--database");
             if (!v || v->empty()) {
                 std::fprintf(stderr, "stellacast-cloud: --database needs an address\n");

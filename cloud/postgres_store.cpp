@@ -1,6 +1,7 @@
 #include "postgres_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <initializer_list>
 #include <vector>
@@ -51,6 +52,17 @@ public:
     ~PgConnection() { PQfinish(conn_); }
 
     bool broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+    // An idle connection has nothing to read unless the server ended it (a restart sends a
+    // termination notice and closes): then it is opened again before the statement is sent.
+    void reconnectIfClosed() {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (!broken() && p.fd >= 0 && ::poll(&p, 1, 0) == 0) return;
+        PQreset(conn_);
+        if (broken()) {
+            throw StoreError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(conn_));
+        }
+    }
 
     PgResult exec(const char* sql, std::initializer_list<Param> params = {}) {
         std::vector<const char*> values;
@@ -279,6 +291,7 @@ private:
     auto use(F f) -> decltype(f(std::declval<PgConnection&>())) {
         auto lease = pool_.borrow();
         try {
+            lease->reconnectIfClosed();
             return f(*lease);
         } catch (const StoreError&) {
             if (lease->broken()) lease.discard();
