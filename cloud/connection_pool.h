@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace stellacast::cloud {
@@ -20,16 +21,25 @@ public:
     public:
         Lease(ConnectionPool& pool, std::unique_ptr<Connection> c)
             : pool_(pool), connection_(std::move(c)) {}
+        Lease(Lease&& other) noexcept
+            : pool_(other.pool_),
+              connection_(std::move(other.connection_)),
+              active_(std::exchange(other.active_, false)) {}
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
-        ~Lease() { pool_.giveBack(std::move(connection_)); }
+        Lease& operator=(Lease&&) = delete;
+        ~Lease() {
+            if (active_) pool_.giveBack(std::move(connection_));
+        }
         Connection& operator*() { return *connection_; }
         Connection* operator->() { return connection_.get(); }
         void discard() { connection_.reset(); }
+        void replace(std::unique_ptr<Connection> c) { connection_ = std::move(c); }
 
     private:
         ConnectionPool& pool_;
         std::unique_ptr<Connection> connection_;
+        bool active_ = true;
     };
 
     // Blocks until a connection is free; opens one when the free slot holds none. Throws what

@@ -17,6 +17,7 @@ constexpr Migration kMigrations[] = {
         CREATE INDEX playlists_device ON playlists(device_id, id);
         CREATE TABLE attempts (scope TEXT NOT NULL, at_ms BIGINT NOT NULL);
         CREATE INDEX attempts_scope ON attempts(scope, at_ms);
+        CREATE INDEX attempts_time ON attempts(at_ms);
         CREATE TABLE sessions (id_hash TEXT PRIMARY KEY, device_id TEXT NOT NULL,
                                csrf TEXT NOT NULL, last_seen_ms BIGINT NOT NULL);)",
      R"(CREATE TABLE devices (id TEXT PRIMARY KEY, key_hash TEXT NOT NULL,
@@ -29,6 +30,7 @@ constexpr Migration kMigrations[] = {
         CREATE INDEX playlists_device ON playlists(device_id, id);
         CREATE TABLE attempts (scope TEXT NOT NULL, at_ms BIGINT NOT NULL);
         CREATE INDEX attempts_scope ON attempts(scope, at_ms);
+        CREATE INDEX attempts_time ON attempts(at_ms);
         CREATE TABLE sessions (id_hash TEXT PRIMARY KEY, device_id TEXT NOT NULL,
                                csrf TEXT NOT NULL, last_seen_ms BIGINT NOT NULL);)"},
 };

@@ -159,8 +159,7 @@ public:
                        std::int64_t forgetBeforeMs) override {
         use([&](PgConnection& c) {
             c.exec("INSERT INTO attempts(scope, at_ms) VALUES($1, $2)", {scope, param(nowMs)});
-            return c.exec("DELETE FROM attempts WHERE scope = $1 AND at_ms <= $2",
-                          {scope, param(forgetBeforeMs)})
+            return c.exec("DELETE FROM attempts WHERE at_ms <= $1", {param(forgetBeforeMs)})
                 .affected();
         });
     }

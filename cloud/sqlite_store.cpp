@@ -1,6 +1,7 @@
 #include "sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <unordered_map>
 
@@ -13,9 +14,10 @@ namespace {
 
 class SqliteConnection {
 public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, bool create) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                                     SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -25,6 +27,12 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         // WAL with NORMAL sync keeps every committed transaction across a killed process.
         exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) file_ = {st.st_dev, st.st_ino};
+    }
+
+    bool isFile(const struct stat& st) const {
+        return file_ == std::pair{st.st_dev, st.st_ino};
     }
     ~SqliteConnection() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -84,6 +92,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::pair<dev_t, ino_t> file_{};
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
@@ -136,19 +145,23 @@ constexpr const char* kPlaylistColumns =
 class SqliteStore final : public Store {
 public:
     SqliteStore(const std::string& path, int connections)
-        : pool_(connections, [path] { return std::make_unique<SqliteConnection>(path); }) {
+        : path_(path),
+          pool_(connections, [path] { return std::make_unique<SqliteConnection>(path, false); }) {
+        // Only the first start creates the file; later a missing file is a fault, not a reason
+        // to start over with an empty database.
+        SqliteConnection(path, true);
         migrate();
     }
 
     void ping() override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("SELECT 1");
         c->step(s);
     }
 
     bool insertDevice(const std::string& deviceId, const std::string& keyHash,
                       std::int64_t nowMs) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(
             "INSERT INTO devices(id, key_hash, created_ms) VALUES(?, ?, ?) "
             "ON CONFLICT(id) DO NOTHING");
@@ -158,7 +171,7 @@ public:
     }
 
     std::optional<std::string> deviceKeyHash(const std::string& deviceId) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("SELECT key_hash FROM devices WHERE id = ?");
         bindAll(s, deviceId);
         if (!c->step(s)) return std::nullopt;
@@ -167,7 +180,7 @@ public:
 
     std::optional<std::int64_t> blockedSince(const std::string& scope, int limit,
                                              std::int64_t sinceMs) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(
             "SELECT at_ms FROM attempts WHERE scope = ? AND at_ms > ? "
             "ORDER BY at_ms DESC LIMIT 1 OFFSET ?");
@@ -178,19 +191,19 @@ public:
 
     void recordAttempt(const std::string& scope, std::int64_t nowMs,
                        std::int64_t forgetBeforeMs) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("INSERT INTO attempts(scope, at_ms) VALUES(?, ?)");
         bindAll(s, scope, nowMs);
         c->step(s);
-        auto forget = c->statement("DELETE FROM attempts WHERE scope = ? AND at_ms <= ?");
-        bindAll(forget, scope, forgetBeforeMs);
+        auto forget = c->statement("DELETE FROM attempts WHERE at_ms <= ?");
+        bindAll(forget, forgetBeforeMs);
         c->step(forget);
     }
 
     std::vector<StoredPlaylist> playlists(const std::string& deviceId) override {
         static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
                                        " FROM playlists WHERE device_id = ? ORDER BY id";
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(sql.c_str());
         bindAll(s, deviceId);
         std::vector<StoredPlaylist> result;
@@ -201,7 +214,7 @@ public:
     std::optional<StoredPlaylist> playlist(const std::string& deviceId, std::int64_t id) override {
         static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
                                        " FROM playlists WHERE device_id = ? AND id = ?";
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(sql.c_str());
         bindAll(s, deviceId, id);
         if (!c->step(s)) return std::nullopt;
@@ -212,7 +225,7 @@ public:
                                             const PlaylistColumns& columns,
                                             int maxCount) override {
         // One statement: the count and the insert cannot be split by another writer.
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(
             "INSERT INTO playlists(device_id, name, type, m3u_url, xtream_host, xtream_user, "
             "xtream_pass, portal_url) SELECT ?, ?, ?, ?, ?, ?, ?, ? "
@@ -228,7 +241,7 @@ public:
 
     bool updatePlaylist(const std::string& deviceId, std::int64_t id,
                         const PlaylistColumns& columns) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(
             "UPDATE playlists SET name = ?, type = ?, m3u_url = ?, xtream_host = ?, "
             "xtream_user = ?, xtream_pass = ?, portal_url = ? WHERE id = ? AND device_id = ?");
@@ -240,7 +253,7 @@ public:
     }
 
     bool deletePlaylist(const std::string& deviceId, std::int64_t id) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("DELETE FROM playlists WHERE id = ? AND device_id = ?");
         bindAll(s, id, deviceId);
         c->step(s);
@@ -248,7 +261,7 @@ public:
     }
 
     std::optional<Text> pinHash(const std::string& deviceId, std::int64_t id) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("SELECT pin_hash FROM playlists WHERE id = ? AND device_id = ?");
         bindAll(s, id, deviceId);
         if (!c->step(s)) return std::nullopt;
@@ -256,7 +269,7 @@ public:
     }
 
     bool setPinHash(const std::string& deviceId, std::int64_t id, const Text& hash) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s =
             c->statement("UPDATE playlists SET pin_hash = ? WHERE id = ? AND device_id = ?");
         bindAll(s, hash, id, deviceId);
@@ -265,7 +278,7 @@ public:
     }
 
     void insertSession(const std::string& idHash, const StoredSession& session) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement(
             "INSERT INTO sessions(id_hash, device_id, csrf, last_seen_ms) VALUES(?, ?, ?, ?)");
         bindAll(s, idHash, session.deviceId, session.csrfToken, session.lastSeenMs);
@@ -273,7 +286,7 @@ public:
     }
 
     std::optional<StoredSession> session(const std::string& idHash) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s =
             c->statement("SELECT device_id, csrf, last_seen_ms FROM sessions WHERE id_hash = ?");
         bindAll(s, idHash);
@@ -282,29 +295,42 @@ public:
     }
 
     void touchSession(const std::string& idHash, std::int64_t nowMs) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("UPDATE sessions SET last_seen_ms = ? WHERE id_hash = ?");
         bindAll(s, nowMs, idHash);
         c->step(s);
     }
 
     void deleteSession(const std::string& idHash) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("DELETE FROM sessions WHERE id_hash = ?");
         bindAll(s, idHash);
         c->step(s);
     }
 
     void deleteSessionsBefore(std::int64_t lastSeenMs) override {
-        auto c = pool_.borrow();
+        auto c = connection();
         auto s = c->statement("DELETE FROM sessions WHERE last_seen_ms < ?");
         bindAll(s, lastSeenMs);
         c->step(s);
     }
 
 private:
+    // A connection to the file that is at the path now. SQLite would go on using a file that was
+    // deleted or replaced under it, and lose every write at the next start.
+    ConnectionPool<SqliteConnection>::Lease connection() {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0) {
+            pool_.clear();
+            throw StoreError("the database file " + path_ + " is missing");
+        }
+        auto lease = pool_.borrow();
+        if (!lease->isFile(st)) lease.replace(std::make_unique<SqliteConnection>(path_, false));
+        return lease;
+    }
+
     void migrate() {
-        auto c = pool_.borrow();
+        auto c = connection();
         c->exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         for (const Migration& m : migrations()) {
             c->exec("BEGIN IMMEDIATE");
@@ -329,6 +355,7 @@ private:
         }
     }
 
+    std::string path_;
     ConnectionPool<SqliteConnection> pool_;
 };
 

@@ -47,6 +47,7 @@ public:
 
     // Failed attempts per scope ("device:…", "addr:…", "pin:…"). blockedSince answers the time of
     // the limit-th latest attempt after sinceMs, i.e. nothing while fewer than limit happened.
+    // Recording one also forgets every attempt (of any scope) from before forgetBeforeMs.
     virtual std::optional<std::int64_t> blockedSince(const std::string& scope, int limit,
                                                      std::int64_t sinceMs) = 0;
     virtual void recordAttempt(const std::string& scope, std::int64_t nowMs,

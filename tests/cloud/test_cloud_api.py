@@ -557,6 +557,16 @@ class DatabaseFaultTest(unittest.TestCase):
                     finally:
                         backend.postgres.start()
                 else:
+                    # The file moved away: refused, not silently written to a deleted file.
+                    path = os.path.join(data, "cloud.sqlite3")
+                    os.rename(path, path + ".away")
+                    try:
+                        status, body = d.call("add_playlist", name="lost")
+                        self.assertEqual(status, 500)
+                        self.assertIsInstance(body["error"], str)
+                        self.assertEqual(svc.request("GET", "/healthz")[0], 500)
+                    finally:
+                        os.rename(path + ".away", path)
                     lock = sqlite3.connect(os.path.join(data, "cloud.sqlite3"), timeout=1,
                                            isolation_level=None)
                     lock.execute("BEGIN EXCLUSIVE")
@@ -569,6 +579,7 @@ class DatabaseFaultTest(unittest.TestCase):
                         lock.close()
                 wait_until(lambda: d.call("get_playlists")[0] == 200, what="recovery")
                 self.assertEqual(d.call("add_playlist", name="back")[0], 200)
+                self.assertEqual([p["name"] for p in d.playlists()], ["back"])
             finally:
                 self.assertEqual(svc.stop(), 0)
 
