@@ -10,9 +10,9 @@ namespace stellacast::cloud {
 namespace {
 
 constexpr const char* kBadId = "Playlist id must be a whole number.";
-constexpr std::array<const char*, 11> kTextKeys = {
-    "device_id", "device_key", "name", "type",        "url",        "host",
-    "user",      "pass",       "pin",  "current_pin", "portal_url"};
+constexpr std::array<const char*, 11> kTextKeys = {"device_id", "device_key",  "name",      "type",
+                                                   "url",       "host",        "user",      "pass",
+                                                   "pin",       "current_pin", "portal_url"};
 
 std::int64_t idFromDigits(std::string_view digits) {
     if (digits.empty()) throw ActionError(400, kBadId);
@@ -40,7 +40,8 @@ ApiRequest::ApiRequest(std::string_view body) {
         if (object.at_key(kTextKeys[i]).get(value) != simdjson::SUCCESS) continue;
         std::string_view text;
         if (value.get_string().get(text) != simdjson::SUCCESS) {
-            throw ActionError(400, std::string("The member \"") + kTextKeys[i] + "\" must be text.");
+            throw ActionError(400,
+                              std::string("The member \"") + kTextKeys[i] + "\" must be text.");
         }
         texts_[i] = std::string(text);
     }

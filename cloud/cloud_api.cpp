@@ -13,8 +13,8 @@ namespace stellacast::cloud {
 namespace {
 
 constexpr std::string_view kActions[] = {
-    "register_device",   "get_playlists",       "add_playlist",       "update_playlist",
-    "delete_playlist",   "set_playlist_pin",    "verify_playlist_pin", "remove_playlist_pin"};
+    "register_device", "get_playlists",    "add_playlist",        "update_playlist",
+    "delete_playlist", "set_playlist_pin", "verify_playlist_pin", "remove_playlist_pin"};
 
 PlaylistInput playlistInput(const ApiRequest& r) {
     return {r.text("name"), r.text("type"), r.text("url"),       r.text("host"),

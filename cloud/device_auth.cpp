@@ -11,8 +11,12 @@ namespace {
 constexpr int kFailuresPerDevice = 20;
 constexpr int kFailuresPerAddress = 60;
 
-bool isUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+bool isUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+int hexValue(char c) {
+    return c <= '9' ? c - '0' : c - 'A' + 10;
+}
 
 }  // namespace
 
@@ -46,13 +50,15 @@ void DeviceAuth::check(const Text& deviceId, const Text& deviceKey,
         minutes = throttle_.blockedMinutes(deviceScope, kFailuresPerDevice);
     }
     if (minutes) {
-        throw ActionError(429, "Too many attempts. Try again in " + std::to_string(*minutes) +
-                                   " minutes.");
+        throw ActionError(
+            429, "Too many attempts. Try again in " + std::to_string(*minutes) + " minutes.");
     }
     bool ok = false;
     if (deviceId && !deviceId->empty() && deviceKey && !deviceKey->empty()) {
+        // The hash is made before the look-up so that unknown devices take as long as known ones.
+        std::string offered = vault_.keyedHash(*deviceKey);
         auto stored = store_.deviceKeyHash(*deviceId);
-        ok = stored && Vault::equalsConstantTime(*stored, vault_.keyedHash(*deviceKey));
+        ok = stored && Vault::equalsConstantTime(*stored, offered);
     }
     if (!ok) {
         throttle_.fail(addressScope);

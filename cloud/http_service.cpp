@@ -70,9 +70,9 @@ std::string loggablePath(const std::string& path) {
 
 void logRequest(const httplib::Request& req, const httplib::Response& res) {
     static std::mutex mutex;
-    auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             requestStart)
-                       .count();
+    auto elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
+            .count();
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     int millis = static_cast<int>(
@@ -116,6 +116,9 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
     });
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add
+    // 40 ms to every keep-alive answer.
+    server.set_tcp_nodelay(true);
     int threads = settings.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
 
@@ -136,8 +139,8 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
             case BodyStatus::Ok:
                 break;
         }
-        ApiAnswer answer = api.handle(req.get_param_value("action"), body,
-                                      clientAddress(req, trustProxy));
+        ApiAnswer answer =
+            api.handle(req.get_param_value("action"), body, clientAddress(req, trustProxy));
         answerJson(res, answer.status, answer.json);
     });
 
@@ -146,9 +149,10 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
         answerJson(res, 401, jsonError("Unknown refresh token."));
     });
 
-    server.Get("/user.php", [&web, trustProxy](const httplib::Request& req, httplib::Response& res) {
-        answerWeb(res, web.get(webRequest(req, trustProxy)));
-    });
+    server.Get("/user.php",
+               [&web, trustProxy](const httplib::Request& req, httplib::Response& res) {
+                   answerWeb(res, web.get(webRequest(req, trustProxy)));
+               });
     server.Post("/user.php", [&web, trustProxy](const httplib::Request& req, httplib::Response& res,
                                                 const httplib::ContentReader& reader) {
         std::string body;
@@ -203,16 +207,17 @@ void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& 
     }
 
     // Whatever ends in an error status without a body of its own gets a JSON one.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const char* message = res.status == 404   ? "Not found."
-                              : res.status == 413 ? "The request is larger than 64 KiB."
-                              : res.status >= 500 ? "The service is having trouble. Try again later."
-                                                  : "Bad request.";
-        res.set_content(jsonError(message), kJson);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            const char* message = res.status == 404   ? "Not found."
+                                  : res.status == 413 ? "The request is larger than 64 KiB."
+                                  : res.status >= 500
+                                      ? "The service is having trouble. Try again later."
+                                      : "Bad request.";
+            res.set_content(jsonError(message), kJson);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
             try {

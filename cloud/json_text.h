@@ -9,7 +9,7 @@ namespace stellacast::cloud {
 
 void appendJsonString(std::string& out, std::string_view text);
 void appendJsonText(std::string& out, const Text& text);  // null when nothing
-std::string jsonError(std::string_view message);           // {"error": message}
+std::string jsonError(std::string_view message);          // {"error": message}
 
 // Code points of a UTF-8 text (the request parser has already checked that it is valid).
 size_t codePointCount(std::string_view utf8);

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
 
         int received = 0;
         sigwait(&signals, &received);
-        std::printf("stellacast-cloud: stopping (%s)\n", received == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::printf("stellacast-cloud: stopping (%s)\n",
+                    received == SIGTERM ? "SIGTERM" : "SIGINT");
         // stop() closes the listening socket; the thread pool then finishes the requests in
         // flight before listen_after_bind returns. The store closes when it goes out of scope.
         server.stop();

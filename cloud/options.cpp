@@ -35,7 +35,8 @@ bool parseListen(std::string_view value, Options& o) {
         host = host.substr(1, host.size() - 2);
     }
     std::string port(value.substr(colon + 1));
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     o.host = host;
@@ -57,8 +58,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             return std::nullopt;
         };
         auto is = [&](std::string_view name) {
-            return arg == name || (arg.starts_with(name) && arg.size() > name.size() &&
-                                   arg[name.size()] == '=');
+            return arg == name ||
+                   (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
@@ -97,7 +98,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         }
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
-    if (o.database.empty()) o.database = (std::filesystem::path(o.dataDir) / "cloud.sqlite3").string();
+    if (o.database.empty())
+        o.database = (std::filesystem::path(o.dataDir) / "cloud.sqlite3").string();
     return o;
 }
 

@@ -17,12 +17,15 @@ constexpr size_t kMaxName = 200;
 constexpr size_t kMaxAddress = 2048;
 constexpr size_t kMaxCredential = 256;
 
-bool longerThan(const Text& t, size_t max) { return t && codePointCount(*t) > max; }
+bool longerThan(const Text& t, size_t max) {
+    return t && codePointCount(*t) > max;
+}
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 bool isWebAddress(const Text& t) {
@@ -38,7 +41,9 @@ bool isPin(const Text& pin) {
            std::all_of(pin->begin(), pin->end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string pinScope(std::int64_t id) { return "pin:" + std::to_string(id); }
+std::string pinScope(std::int64_t id) {
+    return "pin:" + std::to_string(id);
+}
 
 }  // namespace
 
@@ -68,8 +73,8 @@ PlaylistColumns PlaylistBook::seal(const PlaylistInput& in) const {
         if (!t) return std::nullopt;
         return vault_.seal(*t);
     };
-    return {in.name,          in.type, sealed(in.url), sealed(in.host),
-            in.user,          sealed(in.pass), sealed(in.portalUrl)};
+    return {in.name, in.type,         sealed(in.url),      sealed(in.host),
+            in.user, sealed(in.pass), sealed(in.portalUrl)};
 }
 
 Text PlaylistBook::unseal(const Text& sealed) const {
@@ -108,8 +113,7 @@ std::int64_t PlaylistBook::add(const std::string& deviceId, PlaylistInput input)
     return *id;
 }
 
-void PlaylistBook::update(const std::string& deviceId, std::int64_t id,
-                          PlaylistInput input) const {
+void PlaylistBook::update(const std::string& deviceId, std::int64_t id, PlaylistInput input) const {
     validate(input);
     if (!store_.updatePlaylist(deviceId, id, seal(input))) {
         throw ActionError(404, "Playlist not found.");
@@ -124,8 +128,8 @@ Text PlaylistBook::pinHashChecked(const std::string& deviceId, std::int64_t id) 
     auto hash = store_.pinHash(deviceId, id);
     if (!hash) throw ActionError(404, "Playlist not found.");
     if (auto minutes = throttle_.blockedMinutes(pinScope(id), kWrongPinsPerPlaylist)) {
-        throw ActionError(429, "Too many wrong PINs. Try again in " + std::to_string(*minutes) +
-                                   " minutes.");
+        throw ActionError(
+            429, "Too many wrong PINs. Try again in " + std::to_string(*minutes) + " minutes.");
     }
     return *hash;
 }

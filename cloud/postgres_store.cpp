@@ -23,11 +23,10 @@ public:
     int rows() const { return PQntuples(r_); }
     Text text(int row, int col) const {
         if (PQgetisnull(r_, row, col)) return std::nullopt;
-        return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
+        return std::string(PQgetvalue(r_, row, col),
+                           static_cast<size_t>(PQgetlength(r_, row, col)));
     }
-    std::int64_t integer(int row, int col) const {
-        return std::stoll(PQgetvalue(r_, row, col));
-    }
+    std::int64_t integer(int row, int col) const { return std::stoll(PQgetvalue(r_, row, col)); }
     bool isNull(int row, int col) const { return PQgetisnull(r_, row, col); }
     int affected() const { return std::atoi(PQcmdTuples(r_)); }
     ExecStatusType status() const { return PQresultStatus(r_); }
@@ -38,7 +37,9 @@ private:
 
 // A parameter in text form; nothing is SQL NULL.
 using Param = Text;
-Param param(std::int64_t v) { return std::to_string(v); }
+Param param(std::int64_t v) {
+    return std::to_string(v);
+}
 
 class PgConnection {
 public:
@@ -128,9 +129,10 @@ public:
     bool insertDevice(const std::string& deviceId, const std::string& keyHash,
                       std::int64_t nowMs) override {
         return use([&](PgConnection& c) {
-            return c.exec("INSERT INTO devices(id, key_hash, created_ms) VALUES($1, $2, $3) "
-                          "ON CONFLICT(id) DO NOTHING",
-                          {deviceId, keyHash, param(nowMs)})
+            return c.exec(
+                        "INSERT INTO devices(id, key_hash, created_ms) VALUES($1, $2, $3) "
+                        "ON CONFLICT(id) DO NOTHING",
+                        {deviceId, keyHash, param(nowMs)})
                        .affected() == 1;
         });
     }
@@ -186,8 +188,8 @@ public:
         });
     }
 
-    std::optional<std::int64_t> addPlaylist(const std::string& deviceId,
-                                            const PlaylistColumns& p, int maxCount) override {
+    std::optional<std::int64_t> addPlaylist(const std::string& deviceId, const PlaylistColumns& p,
+                                            int maxCount) override {
         // The device row is locked so that two instances cannot both add the last allowed one.
         return use([&](PgConnection& c) {
             return c.transaction([&]() -> std::optional<std::int64_t> {
@@ -198,8 +200,8 @@ public:
                     "SELECT $1, $2, $3, $4, $5, $6, $7, $8 "
                     "WHERE (SELECT COUNT(*) FROM playlists WHERE device_id = $1) < $9 "
                     "RETURNING id",
-                    {deviceId, p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser,
-                     p.xtreamPass, p.portalUrl, param(maxCount)});
+                    {deviceId, p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser, p.xtreamPass,
+                     p.portalUrl, param(maxCount)});
                 if (r.rows() == 0) return std::nullopt;
                 return r.integer(0, 0);
             });
@@ -209,11 +211,12 @@ public:
     bool updatePlaylist(const std::string& deviceId, std::int64_t id,
                         const PlaylistColumns& p) override {
         return use([&](PgConnection& c) {
-            return c.exec("UPDATE playlists SET name = $1, type = $2, m3u_url = $3, "
-                          "xtream_host = $4, xtream_user = $5, xtream_pass = $6, "
-                          "portal_url = $7 WHERE id = $8 AND device_id = $9",
-                          {p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser, p.xtreamPass,
-                           p.portalUrl, param(id), deviceId})
+            return c.exec(
+                        "UPDATE playlists SET name = $1, type = $2, m3u_url = $3, "
+                        "xtream_host = $4, xtream_user = $5, xtream_pass = $6, "
+                        "portal_url = $7 WHERE id = $8 AND device_id = $9",
+                        {p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser, p.xtreamPass,
+                         p.portalUrl, param(id), deviceId})
                        .affected() == 1;
         });
     }
@@ -245,18 +248,19 @@ public:
 
     void insertSession(const std::string& idHash, const StoredSession& s) override {
         use([&](PgConnection& c) {
-            return c.exec("INSERT INTO sessions(id_hash, device_id, csrf, last_seen_ms) "
-                          "VALUES($1, $2, $3, $4)",
-                          {idHash, s.deviceId, s.csrfToken, param(s.lastSeenMs)})
+            return c
+                .exec(
+                    "INSERT INTO sessions(id_hash, device_id, csrf, last_seen_ms) "
+                    "VALUES($1, $2, $3, $4)",
+                    {idHash, s.deviceId, s.csrfToken, param(s.lastSeenMs)})
                 .affected();
         });
     }
 
     std::optional<StoredSession> session(const std::string& idHash) override {
         return use([&](PgConnection& c) -> std::optional<StoredSession> {
-            auto r = c.exec(
-                "SELECT device_id, csrf, last_seen_ms FROM sessions WHERE id_hash = $1",
-                {idHash});
+            auto r = c.exec("SELECT device_id, csrf, last_seen_ms FROM sessions WHERE id_hash = $1",
+                            {idHash});
             if (r.rows() == 0) return std::nullopt;
             return StoredSession{*r.text(0, 0), *r.text(0, 1), r.integer(0, 2)};
         });
@@ -264,8 +268,9 @@ public:
 
     void touchSession(const std::string& idHash, std::int64_t nowMs) override {
         use([&](PgConnection& c) {
-            return c.exec("UPDATE sessions SET last_seen_ms = $1 WHERE id_hash = $2",
-                          {param(nowMs), idHash})
+            return c
+                .exec("UPDATE sessions SET last_seen_ms = $1 WHERE id_hash = $2",
+                      {param(nowMs), idHash})
                 .affected();
         });
     }

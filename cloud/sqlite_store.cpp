@@ -15,10 +15,10 @@ namespace {
 class SqliteConnection {
 public:
     SqliteConnection(const std::string& path, bool create) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                                     SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(
+            path.c_str(), &db_,
+            SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -31,9 +31,7 @@ public:
         if (::stat(path.c_str(), &st) == 0) file_ = {st.st_dev, st.st_ino};
     }
 
-    bool isFile(const struct stat& st) const {
-        return file_ == std::pair{st.st_dev, st.st_ino};
-    }
+    bool isFile(const struct stat& st) const { return file_ == std::pair{st.st_dev, st.st_ino}; }
     ~SqliteConnection() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
@@ -88,7 +86,9 @@ public:
     int changes() const { return sqlite3_changes(db_); }
     std::int64_t lastId() const { return sqlite3_last_insert_rowid(db_); }
 
-    [[noreturn]] void fail() { throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail() {
+        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
+    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -103,9 +103,15 @@ void bindValue(sqlite3_stmt* s, int i, const Text& v) {
         sqlite3_bind_null(s, i);
     }
 }
-void bindValue(sqlite3_stmt* s, int i, const std::string& v) { bindValue(s, i, Text(v)); }
-void bindValue(sqlite3_stmt* s, int i, std::int64_t v) { sqlite3_bind_int64(s, i, v); }
-void bindValue(sqlite3_stmt* s, int i, int v) { sqlite3_bind_int64(s, i, v); }
+void bindValue(sqlite3_stmt* s, int i, const std::string& v) {
+    bindValue(s, i, Text(v));
+}
+void bindValue(sqlite3_stmt* s, int i, std::int64_t v) {
+    sqlite3_bind_int64(s, i, v);
+}
+void bindValue(sqlite3_stmt* s, int i, int v) {
+    sqlite3_bind_int64(s, i, v);
+}
 
 template <typename... Args>
 void bindAll(sqlite3_stmt* s, const Args&... args) {
@@ -222,8 +228,7 @@ public:
     }
 
     std::optional<std::int64_t> addPlaylist(const std::string& deviceId,
-                                            const PlaylistColumns& columns,
-                                            int maxCount) override {
+                                            const PlaylistColumns& columns, int maxCount) override {
         // One statement: the count and the insert cannot be split by another writer.
         auto c = connection();
         auto s = c->statement(
@@ -270,8 +275,7 @@ public:
 
     bool setPinHash(const std::string& deviceId, std::int64_t id, const Text& hash) override {
         auto c = connection();
-        auto s =
-            c->statement("UPDATE playlists SET pin_hash = ? WHERE id = ? AND device_id = ?");
+        auto s = c->statement("UPDATE playlists SET pin_hash = ? WHERE id = ? AND device_id = ?");
         bindAll(s, hash, id, deviceId);
         c->step(s);
         return c->changes() == 1;

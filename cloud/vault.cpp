@@ -18,8 +18,8 @@ std::array<unsigned char, 32> keyFromHex(std::string_view hex) {
     std::array<unsigned char, 32> key{};
     size_t length = 0;
     if (hex.size() != 64 ||
-        sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length,
-                       nullptr) != 0 ||
+        sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length, nullptr) !=
+            0 ||
         length != key.size()) {
         throw std::runtime_error("STELLACAST_CLOUD_KEY must be 64 hex digits");
     }

@@ -24,8 +24,10 @@ struct Done {
     const char* code;
     const char* text;
 };
-constexpr Done kDone[] = {{"added", "Playlist added."},         {"saved", "Playlist saved."},
-                          {"deleted", "Playlist deleted."},     {"pin_set", "PIN saved."},
+constexpr Done kDone[] = {{"added", "Playlist added."},
+                          {"saved", "Playlist saved."},
+                          {"deleted", "Playlist deleted."},
+                          {"pin_set", "PIN saved."},
                           {"pin_removed", "PIN removed."}};
 
 std::string cookie(const std::string& value, bool https, bool clear) {
@@ -140,7 +142,8 @@ WebAnswer WebPage::signIn(const WebRequest& req,
         auto deviceId = formText(form, "device_id");
         // People type the address in lower case; identifiers are stored in upper case.
         if (deviceId) {
-            for (char& c : *deviceId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : *deviceId)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         auto key = formText(form, "device_key");
         if (key) {
@@ -167,9 +170,9 @@ WebAnswer WebPage::change(const Session& s, const std::map<std::string, std::str
         return redirect("/user.php?done=added");
     }
     if (op == "add_xtream") {
-        book_.add(device, {formText(form, "name").value_or(""), "xtream", "",
-                           formText(form, "host"), formText(form, "user"), formText(form, "pass"),
-                           ""});
+        book_.add(device,
+                  {formText(form, "name").value_or(""), "xtream", "", formText(form, "host"),
+                   formText(form, "user"), formText(form, "pass"), ""});
         return redirect("/user.php?done=added");
     }
     const std::int64_t id = formId(form);
@@ -177,9 +180,9 @@ WebAnswer WebPage::change(const Session& s, const std::map<std::string, std::str
         Playlist current = book_.get(device, id);
         PlaylistInput in = current.fields;
         in.name = formText(form, "name").value_or("");
-        for (auto [key, target] : {std::pair{"url", &in.url}, std::pair{"host", &in.host},
-                                   std::pair{"user", &in.user}, std::pair{"pass", &in.pass},
-                                   std::pair{"portal_url", &in.portalUrl}}) {
+        for (auto [key, target] :
+             {std::pair{"url", &in.url}, std::pair{"host", &in.host}, std::pair{"user", &in.user},
+              std::pair{"pass", &in.pass}, std::pair{"portal_url", &in.portalUrl}}) {
             if (form.count(key)) *target = formText(form, key);
         }
         if (current.hasPin) {

@@ -41,7 +41,9 @@ std::string formStart(const std::string& csrf, const std::string& op, const std:
     return out;
 }
 
-std::string text(const Text& t) { return t.value_or(""); }
+std::string text(const Text& t) {
+    return t.value_or("");
+}
 
 std::string typeLabel(const Text& type) {
     if (type == "xtream") return "Xtream Codes";
@@ -74,12 +76,13 @@ std::string playlistCard(const std::string& csrf, const Playlist& p) {
            "\" id=\"" + pfx + "edit\">Edit</a>";
     out += formStart(csrf, "delete", id, "inline");
     if (p.hasPin) out += pinField(pfx + "delete-pin", "PIN", "pin");
-    out += "<button type=\"submit\" class=\"danger\" id=\"" + pfx + "delete\">Delete</button></form>";
+    out +=
+        "<button type=\"submit\" class=\"danger\" id=\"" + pfx + "delete\">Delete</button></form>";
     if (p.hasPin) {
         out += formStart(csrf, "set_pin", id, "inline") +
                pinField(pfx + "current-pin", "Current PIN", "current_pin") +
-               pinField(pfx + "new-pin", "New PIN", "pin") + "<button type=\"submit\" id=\"" +
-               pfx + "change-pin\">Change PIN</button></form>";
+               pinField(pfx + "new-pin", "New PIN", "pin") + "<button type=\"submit\" id=\"" + pfx +
+               "change-pin\">Change PIN</button></form>";
         out += formStart(csrf, "remove_pin", id, "inline") +
                pinField(pfx + "remove-pin-pin", "PIN", "pin") + "<button type=\"submit\" id=\"" +
                pfx + "remove-pin\">Remove PIN</button></form>";
@@ -95,10 +98,9 @@ std::string editForm(const std::string& csrf, const Playlist& p) {
     // A protected playlist's address and credentials stay hidden: empty fields keep them.
     auto shown = [&p](const Text& t) { return p.hasPin ? std::string() : text(t); };
     const char* keep = p.hasPin ? "placeholder=\"Unchanged\"" : "";
-    std::string out = "<section class=\"panel\"><h2>Edit playlist</h2>" +
-                      formStart(csrf, "edit", id, "stack") +
-                      field("edit-name", "Name", "name", "text", text(p.fields.name),
-                            "maxlength=\"200\"");
+    std::string out =
+        "<section class=\"panel\"><h2>Edit playlist</h2>" + formStart(csrf, "edit", id, "stack") +
+        field("edit-name", "Name", "name", "text", text(p.fields.name), "maxlength=\"200\"");
     if (p.fields.type == "xtream") {
         out += field("edit-host", "Server", "host", "url", shown(p.fields.host), keep) +
                field("edit-user", "Username", "user", "text", shown(p.fields.user), keep) +
@@ -110,9 +112,10 @@ std::string editForm(const std::string& csrf, const Playlist& p) {
         out += field("edit-url", "M3U address", "url", "url", shown(p.fields.url), keep);
     }
     if (p.hasPin) out += pinField("edit-pin", "PIN", "pin");
-    return out + "<div class=\"row\"><button type=\"submit\" id=\"edit-save\">Save</button>"
-                 "<a class=\"button secondary\" href=\"/user.php\">Cancel</a></div></form>"
-                 "</section>";
+    return out +
+           "<div class=\"row\"><button type=\"submit\" id=\"edit-save\">Save</button>"
+           "<a class=\"button secondary\" href=\"/user.php\">Cancel</a></div></form>"
+           "</section>";
 }
 
 std::string addForms(const std::string& csrf) {
@@ -150,12 +153,13 @@ std::string signInView(const std::optional<Notice>& notice) {
 std::string dashboardView(const std::string& deviceId, const std::string& csrf,
                           const std::vector<Playlist>& playlists,
                           const std::optional<Notice>& notice, const Playlist* editing) {
-    std::string body = "<header class=\"top\"><h1>Tessaly Player</h1><p class=\"device\">"
-                       "Mac Address <strong id=\"device-id\">" +
-                       html(deviceId) + "</strong></p>" + formStart(csrf, "signout", "", "inline") +
-                       "<button type=\"submit\" class=\"secondary\" id=\"signout\">Sign out"
-                       "</button></form></header>" +
-                       noticeHtml(notice);
+    std::string body =
+        "<header class=\"top\"><h1>Tessaly Player</h1><p class=\"device\">"
+        "Mac Address <strong id=\"device-id\">" +
+        html(deviceId) + "</strong></p>" + formStart(csrf, "signout", "", "inline") +
+        "<button type=\"submit\" class=\"secondary\" id=\"signout\">Sign out"
+        "</button></form></header>" +
+        noticeHtml(notice);
     if (editing) body += editForm(csrf, *editing);
     body += "<section class=\"panel\"><h2>Playlists</h2>";
     if (playlists.empty()) {
@@ -170,10 +174,12 @@ std::string dashboardView(const std::string& deviceId, const std::string& csrf,
 }
 
 std::string messageView(const std::string& message) {
-    return shell("<section class=\"panel narrow\"><h1>Tessaly Player</h1><p class=\"notice "
-                 "error\" role=\"alert\">" +
-                 html(message) + "</p><p><a class=\"button\" href=\"/user.php\">Back</a></p>"
-                 "</section>");
+    return shell(
+        "<section class=\"panel narrow\"><h1>Tessaly Player</h1><p class=\"notice "
+        "error\" role=\"alert\">" +
+        html(message) +
+        "</p><p><a class=\"button\" href=\"/user.php\">Back</a></p>"
+        "</section>");
 }
 
 const char* styleSheet() {
