@@ -16,7 +16,7 @@ constexpr std::string_view kActions[] = {
     "register_device", "get_playlists",    "add_playlist",        "update_playlist",
     "delete_playlist", "set_playlist_pin", "verify_playlist_pin", "remove_playlist_pin"};
 
-PlaylistInput playlistInput(const ApiRequest& r) {
+PlaylistTexts playlistInput(const ApiRequest& r) {
     return {r.text("name"), r.text("type"), r.text("url"),       r.text("host"),
             r.text("user"), r.text("pass"), r.text("portal_url")};
 }
@@ -27,21 +27,20 @@ std::string playlistsJson(const std::vector<Playlist>& playlists) {
     for (const Playlist& p : playlists) {
         if (!first) out += ", ";
         first = false;
-        const PlaylistInput& f = p.fields;
-        out += "{\"id\": " + std::to_string(p.id) + ", \"name\": ";
-        appendJsonText(out, f.name);
-        out += ", \"type\": ";
-        appendJsonText(out, f.type);
-        out += ", \"m3u_url\": ";
-        appendJsonText(out, f.url);
-        out += ", \"xtream_host\": ";
-        appendJsonText(out, f.host);
-        out += ", \"xtream_user\": ";
-        appendJsonText(out, f.user);
-        out += ", \"xtream_pass\": ";
-        appendJsonText(out, f.pass);
-        out += ", \"portal_url\": ";
-        appendJsonText(out, f.portalUrl);
+        const PlaylistTexts& f = p.fields;
+        out += "{\"id\": " + std::to_string(p.id);
+        for (auto [member, value] : {std::pair{"name", &f.name},
+                                     {"type", &f.type},
+                                     {"m3u_url", &f.url},
+                                     {"xtream_host", &f.host},
+                                     {"xtream_user", &f.user},
+                                     {"xtream_pass", &f.pass},
+                                     {"portal_url", &f.portalUrl}}) {
+            out += ", \"";
+            out += member;
+            out += "\": ";
+            appendJsonText(out, *value);
+        }
         out += p.hasPin ? ", \"has_pin\": true}" : ", \"has_pin\": false}";
     }
     out += "]}";

@@ -9,20 +9,7 @@ constexpr Migration kMigrations[] = {
     {1,
      R"(CREATE TABLE devices (id TEXT PRIMARY KEY, key_hash TEXT NOT NULL,
                               created_ms BIGINT NOT NULL);
-        CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT,
-                                device_id TEXT NOT NULL REFERENCES devices(id),
-                                name TEXT, type TEXT, m3u_url TEXT, xtream_host TEXT,
-                                xtream_user TEXT, xtream_pass TEXT, portal_url TEXT,
-                                pin_hash TEXT);
-        CREATE INDEX playlists_device ON playlists(device_id, id);
-        CREATE TABLE attempts (scope TEXT NOT NULL, at_ms BIGINT NOT NULL);
-        CREATE INDEX attempts_scope ON attempts(scope, at_ms);
-        CREATE INDEX attempts_time ON attempts(at_ms);
-        CREATE TABLE sessions (id_hash TEXT PRIMARY KEY, device_id TEXT NOT NULL,
-                               csrf TEXT NOT NULL, last_seen_ms BIGINT NOT NULL);)",
-     R"(CREATE TABLE devices (id TEXT PRIMARY KEY, key_hash TEXT NOT NULL,
-                              created_ms BIGINT NOT NULL);
-        CREATE TABLE playlists (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+        CREATE TABLE playlists (id @ID@,
                                 device_id TEXT NOT NULL REFERENCES devices(id),
                                 name TEXT, type TEXT, m3u_url TEXT, xtream_host TEXT,
                                 xtream_user TEXT, xtream_pass TEXT, portal_url TEXT,
@@ -39,6 +26,17 @@ constexpr Migration kMigrations[] = {
 
 std::span<const Migration> migrations() {
     return kMigrations;
+}
+
+std::string migrationSql(const Migration& migration, Dialect dialect) {
+    std::string sql = migration.sql;
+    const std::string id = dialect == Dialect::Sqlite
+                               ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                               : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    for (size_t at = sql.find("@ID@"); at != std::string::npos; at = sql.find("@ID@", at)) {
+        sql.replace(at, 4, id);
+    }
+    return sql;
 }
 
 }  // namespace stellacast::cloud

@@ -66,30 +66,23 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             exitCode = 0;
             return std::nullopt;
         }
+        auto refuse = [&](const char* what) {
+            std::fprintf(stderr, "stellacast-cloud: %s\n", what);
+            exitCode = 2;
+            return std::nullopt;
+        };
         if (arg == "--trust-proxy") {
             o.trustProxy = true;
         } else if (is("--listen")) {
             auto v = value("--listen");
-            if (!v || !parseListen(*v, o)) {
-                std::fprintf(stderr, "stellacast-cloud: --listen needs HOST:PORT\n");
-                exitCode = 2;
-                return std::nullopt;
-            }
+            if (!v || !parseListen(*v, o)) return refuse("--listen needs HOST:PORT");
         } else if (is("--data")) {
             auto v = value("--data");
-            if (!v || v->empty()) {
-                std::fprintf(stderr, "stellacast-cloud: --data needs a folder\n");
-                exitCode = 2;
-                return std::nullopt;
-            }
+            if (!v || v->empty()) return refuse("--data needs a folder");
             o.dataDir = *v;
         } else if (is("--database")) {
             auto v = value("--database");
-            if (!v || v->empty()) {
-                std::fprintf(stderr, "stellacast-cloud: --database needs an address\n");
-                exitCode = 2;
-                return std::nullopt;
-            }
+            if (!v || v->empty()) return refuse("--database needs an address");
             o.database = *v;
         } else {
             std::fprintf(stderr, "stellacast-cloud: unknown option %s\n%s", argv[i], kUsage);

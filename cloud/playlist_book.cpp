@@ -47,7 +47,7 @@ std::string pinScope(std::int64_t id) {
 
 }  // namespace
 
-void PlaylistBook::validate(PlaylistInput& in) {
+void PlaylistBook::validate(PlaylistTexts& in) {
     if (longerThan(in.name, kMaxName)) {
         throw ActionError(400, "Name must be at most 200 characters.");
     }
@@ -68,7 +68,7 @@ void PlaylistBook::validate(PlaylistInput& in) {
     }
 }
 
-PlaylistColumns PlaylistBook::seal(const PlaylistInput& in) const {
+PlaylistTexts PlaylistBook::seal(const PlaylistTexts& in) const {
     auto sealed = [this](const Text& t) -> Text {
         if (!t) return std::nullopt;
         return vault_.seal(*t);
@@ -84,36 +84,34 @@ Text PlaylistBook::unseal(const Text& sealed) const {
     return plain;
 }
 
+Playlist PlaylistBook::opened(const StoredPlaylist& p) const {
+    const PlaylistTexts& c = p.columns;
+    return {p.id,
+            {c.name, c.type, unseal(c.url), unseal(c.host), c.user, unseal(c.pass),
+             unseal(c.portalUrl)},
+            p.hasPin};
+}
+
 std::vector<Playlist> PlaylistBook::list(const std::string& deviceId) const {
     std::vector<Playlist> result;
-    for (const StoredPlaylist& p : store_.playlists(deviceId)) {
-        const PlaylistColumns& c = p.columns;
-        result.push_back({p.id,
-                          {c.name, c.type, unseal(c.m3uUrl), unseal(c.xtreamHost), c.xtreamUser,
-                           unseal(c.xtreamPass), unseal(c.portalUrl)},
-                          p.hasPin});
-    }
+    for (const StoredPlaylist& p : store_.playlists(deviceId)) result.push_back(opened(p));
     return result;
 }
 
 Playlist PlaylistBook::get(const std::string& deviceId, std::int64_t id) const {
     auto p = store_.playlist(deviceId, id);
     if (!p) throw ActionError(404, "Playlist not found.");
-    const PlaylistColumns& c = p->columns;
-    return {p->id,
-            {c.name, c.type, unseal(c.m3uUrl), unseal(c.xtreamHost), c.xtreamUser,
-             unseal(c.xtreamPass), unseal(c.portalUrl)},
-            p->hasPin};
+    return opened(*p);
 }
 
-std::int64_t PlaylistBook::add(const std::string& deviceId, PlaylistInput input) const {
+std::int64_t PlaylistBook::add(const std::string& deviceId, PlaylistTexts input) const {
     validate(input);
     auto id = store_.addPlaylist(deviceId, seal(input), kMaxPlaylists);
     if (!id) throw ActionError(400, "Playlist limit reached.");
     return *id;
 }
 
-void PlaylistBook::update(const std::string& deviceId, std::int64_t id, PlaylistInput input) const {
+void PlaylistBook::update(const std::string& deviceId, std::int64_t id, PlaylistTexts input) const {
     validate(input);
     if (!store_.updatePlaylist(deviceId, id, seal(input))) {
         throw ActionError(404, "Playlist not found.");

@@ -13,14 +13,9 @@ class PinWorker;
 class Throttle;
 class Vault;
 
-// Plain texts as the device or the web page sent them; nothing stands for a member not sent.
-struct PlaylistInput {
-    Text name, type, url, host, user, pass, portalUrl;
-};
-
 struct Playlist {
     std::int64_t id = 0;
-    PlaylistInput fields;
+    PlaylistTexts fields;
     bool hasPin = false;
 };
 
@@ -31,8 +26,8 @@ public:
 
     std::vector<Playlist> list(const std::string& deviceId) const;
     Playlist get(const std::string& deviceId, std::int64_t id) const;  // 404 when not its own
-    std::int64_t add(const std::string& deviceId, PlaylistInput input) const;
-    void update(const std::string& deviceId, std::int64_t id, PlaylistInput input) const;
+    std::int64_t add(const std::string& deviceId, PlaylistTexts input) const;
+    void update(const std::string& deviceId, std::int64_t id, PlaylistTexts input) const;
     void remove(const std::string& deviceId, std::int64_t id) const;
 
     void setPin(const std::string& deviceId, std::int64_t id, const Text& pin,
@@ -43,9 +38,10 @@ public:
     void requirePin(const std::string& deviceId, std::int64_t id, const Text& pin) const;
 
 private:
-    static void validate(PlaylistInput& input);
-    PlaylistColumns seal(const PlaylistInput& input) const;
+    static void validate(PlaylistTexts& input);
+    PlaylistTexts seal(const PlaylistTexts& input) const;
     Text unseal(const Text& sealed) const;
+    Playlist opened(const StoredPlaylist& stored) const;
     // The stored PIN hash after the ownership (404) and wrong-PIN (429) checks.
     Text pinHashChecked(const std::string& deviceId, std::int64_t id) const;
     // Checks a PIN against a hash; a wrong one counts towards the throttle.

@@ -103,7 +103,7 @@ private:
     PGconn* conn_;
 };
 
-constexpr const char* kPlaylistColumns =
+constexpr const char* kPlaylistTexts =
     "id, name, type, m3u_url, xtream_host, xtream_user, xtream_pass, portal_url, pin_hash";
 
 StoredPlaylist readPlaylist(const PgResult& r, int row) {
@@ -167,7 +167,7 @@ public:
     }
 
     std::vector<StoredPlaylist> playlists(const std::string& deviceId) override {
-        static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
+        static const std::string sql = std::string("SELECT ") + kPlaylistTexts +
                                        " FROM playlists WHERE device_id = $1 ORDER BY id";
         return use([&](PgConnection& c) {
             auto r = c.exec(sql.c_str(), {deviceId});
@@ -179,7 +179,7 @@ public:
     }
 
     std::optional<StoredPlaylist> playlist(const std::string& deviceId, std::int64_t id) override {
-        static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
+        static const std::string sql = std::string("SELECT ") + kPlaylistTexts +
                                        " FROM playlists WHERE device_id = $1 AND id = $2";
         return use([&](PgConnection& c) -> std::optional<StoredPlaylist> {
             auto r = c.exec(sql.c_str(), {deviceId, param(id)});
@@ -188,7 +188,7 @@ public:
         });
     }
 
-    std::optional<std::int64_t> addPlaylist(const std::string& deviceId, const PlaylistColumns& p,
+    std::optional<std::int64_t> addPlaylist(const std::string& deviceId, const PlaylistTexts& p,
                                             int maxCount) override {
         // The device row is locked so that two instances cannot both add the last allowed one.
         return use([&](PgConnection& c) {
@@ -200,8 +200,8 @@ public:
                     "SELECT $1, $2, $3, $4, $5, $6, $7, $8 "
                     "WHERE (SELECT COUNT(*) FROM playlists WHERE device_id = $1) < $9 "
                     "RETURNING id",
-                    {deviceId, p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser, p.xtreamPass,
-                     p.portalUrl, param(maxCount)});
+                    {deviceId, p.name, p.type, p.url, p.host, p.user, p.pass, p.portalUrl,
+                     param(maxCount)});
                 if (r.rows() == 0) return std::nullopt;
                 return r.integer(0, 0);
             });
@@ -209,14 +209,14 @@ public:
     }
 
     bool updatePlaylist(const std::string& deviceId, std::int64_t id,
-                        const PlaylistColumns& p) override {
+                        const PlaylistTexts& p) override {
         return use([&](PgConnection& c) {
             return c.exec(
                         "UPDATE playlists SET name = $1, type = $2, m3u_url = $3, "
                         "xtream_host = $4, xtream_user = $5, xtream_pass = $6, "
                         "portal_url = $7 WHERE id = $8 AND device_id = $9",
-                        {p.name, p.type, p.m3uUrl, p.xtreamHost, p.xtreamUser, p.xtreamPass,
-                         p.portalUrl, param(id), deviceId})
+                        {p.name, p.type, p.url, p.host, p.user, p.pass, p.portalUrl, param(id),
+                         deviceId})
                        .affected() == 1;
         });
     }
@@ -313,7 +313,7 @@ private:
                     c.transaction([&] {
                         auto r = c.exec("SELECT COALESCE(MAX(version), 0) FROM schema_version");
                         if (r.integer(0, 0) < m.version) {
-                            c.execScript(m.postgres);
+                            c.execScript(migrationSql(m, Dialect::Postgres).c_str());
                             c.exec("INSERT INTO schema_version(version) VALUES($1)",
                                    {param(m.version)});
                         }

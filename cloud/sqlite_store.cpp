@@ -126,13 +126,13 @@ Text column(sqlite3_stmt* s, int i) {
 }
 
 // Binds the seven playlist columns starting at index first.
-void bindColumns(sqlite3_stmt* s, int first, const PlaylistColumns& c) {
+void bindColumns(sqlite3_stmt* s, int first, const PlaylistTexts& c) {
     bindValue(s, first, c.name);
     bindValue(s, first + 1, c.type);
-    bindValue(s, first + 2, c.m3uUrl);
-    bindValue(s, first + 3, c.xtreamHost);
-    bindValue(s, first + 4, c.xtreamUser);
-    bindValue(s, first + 5, c.xtreamPass);
+    bindValue(s, first + 2, c.url);
+    bindValue(s, first + 3, c.host);
+    bindValue(s, first + 4, c.user);
+    bindValue(s, first + 5, c.pass);
     bindValue(s, first + 6, c.portalUrl);
 }
 
@@ -145,7 +145,7 @@ StoredPlaylist readPlaylist(sqlite3_stmt* s) {
     return p;
 }
 
-constexpr const char* kPlaylistColumns =
+constexpr const char* kPlaylistTexts =
     "id, name, type, m3u_url, xtream_host, xtream_user, xtream_pass, portal_url, pin_hash";
 
 class SqliteStore final : public Store {
@@ -207,7 +207,7 @@ public:
     }
 
     std::vector<StoredPlaylist> playlists(const std::string& deviceId) override {
-        static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
+        static const std::string sql = std::string("SELECT ") + kPlaylistTexts +
                                        " FROM playlists WHERE device_id = ? ORDER BY id";
         auto c = connection();
         auto s = c->statement(sql.c_str());
@@ -218,7 +218,7 @@ public:
     }
 
     std::optional<StoredPlaylist> playlist(const std::string& deviceId, std::int64_t id) override {
-        static const std::string sql = std::string("SELECT ") + kPlaylistColumns +
+        static const std::string sql = std::string("SELECT ") + kPlaylistTexts +
                                        " FROM playlists WHERE device_id = ? AND id = ?";
         auto c = connection();
         auto s = c->statement(sql.c_str());
@@ -228,7 +228,7 @@ public:
     }
 
     std::optional<std::int64_t> addPlaylist(const std::string& deviceId,
-                                            const PlaylistColumns& columns, int maxCount) override {
+                                            const PlaylistTexts& columns, int maxCount) override {
         // One statement: the count and the insert cannot be split by another writer.
         auto c = connection();
         auto s = c->statement(
@@ -245,7 +245,7 @@ public:
     }
 
     bool updatePlaylist(const std::string& deviceId, std::int64_t id,
-                        const PlaylistColumns& columns) override {
+                        const PlaylistTexts& columns) override {
         auto c = connection();
         auto s = c->statement(
             "UPDATE playlists SET name = ?, type = ?, m3u_url = ?, xtream_host = ?, "
@@ -346,7 +346,7 @@ private:
                     current = sqlite3_column_int(s, 0);
                 }
                 if (current < m.version) {
-                    c->exec(m.sqlite);
+                    c->exec(migrationSql(m, Dialect::Sqlite).c_str());
                     auto insert = c->statement("INSERT INTO schema_version(version) VALUES(?)");
                     bindAll(insert, m.version);
                     c->step(insert);

@@ -17,14 +17,15 @@ public:
 
 using Text = std::optional<std::string>;
 
-// One playlist's columns as stored: addresses and the password are already sealed.
-struct PlaylistColumns {
-    Text name, type, m3uUrl, xtreamHost, xtreamUser, xtreamPass, portalUrl;
+// The seven texts of a playlist; nothing stands for a member not sent. In the store the
+// addresses and the password are sealed (see PlaylistBook).
+struct PlaylistTexts {
+    Text name, type, url, host, user, pass, portalUrl;
 };
 
 struct StoredPlaylist {
     std::int64_t id = 0;
-    PlaylistColumns columns;
+    PlaylistTexts columns;
     bool hasPin = false;
 };
 
@@ -58,11 +59,10 @@ public:
                                                    std::int64_t id) = 0;
     // Nothing when the device already holds maxCount playlists.
     virtual std::optional<std::int64_t> addPlaylist(const std::string& deviceId,
-                                                    const PlaylistColumns& columns,
-                                                    int maxCount) = 0;
+                                                    const PlaylistTexts& columns, int maxCount) = 0;
     // Updates keep the PIN. False when the playlist is not this device's.
     virtual bool updatePlaylist(const std::string& deviceId, std::int64_t id,
-                                const PlaylistColumns& columns) = 0;
+                                const PlaylistTexts& columns) = 0;
     virtual bool deletePlaylist(const std::string& deviceId, std::int64_t id) = 0;
     // Outer nothing: no such playlist for this device; inner nothing: no PIN.
     virtual std::optional<Text> pinHash(const std::string& deviceId, std::int64_t id) = 0;

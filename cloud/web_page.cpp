@@ -178,7 +178,7 @@ WebAnswer WebPage::change(const Session& s, const std::map<std::string, std::str
     const std::int64_t id = formId(form);
     if (op == "edit") {
         Playlist current = book_.get(device, id);
-        PlaylistInput in = current.fields;
+        PlaylistTexts in = current.fields;
         in.name = formText(form, "name").value_or("");
         for (auto [key, target] :
              {std::pair{"url", &in.url}, std::pair{"host", &in.host}, std::pair{"user", &in.user},

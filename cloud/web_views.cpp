@@ -52,7 +52,7 @@ std::string typeLabel(const Text& type) {
 }
 
 std::string address(const Playlist& p) {
-    const PlaylistInput& f = p.fields;
+    const PlaylistTexts& f = p.fields;
     if (f.type == "xtream") return text(f.host);
     if (f.type == "portal") return text(f.portalUrl);
     return text(f.url);

@@ -195,8 +195,9 @@ class AccountPageTest(unittest.TestCase):
         pid = self.api_playlists()[0]["id"]
         page = self.raw("GET", "/user.php", cookie=session["value"])[2].decode()
         token = re.search(r'name="csrf" value="([0-9a-f]{64})"', page).group(1)
+        other = token[:-1] + ("1" if token[-1] == "0" else "0")
         for form in [{"op": "delete", "id": pid}, {"op": "delete", "id": pid, "csrf": ""},
-                     {"op": "delete", "id": pid, "csrf": token[:-1] + "0"},
+                     {"op": "delete", "id": pid, "csrf": other},
                      {"op": "add_m3u", "name": "x", "url": "http://a.example/"}]:
             with self.subTest(form=form):
                 status, _, _ = self.raw("POST", "/user.php", form, cookie=session["value"])
