@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         ::chmod(options->dataDir.c_str(), 0700);
         Vault vault = Vault::open(options->dataDir);
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        auto store = openStore(options->database, static_cast<int>(std::max(4u, cores * 2)));
+        auto store = openStore(options->database, static_cast<int>(std::max(8u, cores * 4)));
         PinWorker pins(static_cast<int>(std::max(1u, cores / 2)));
         Throttle throttle(*store, attemptWindowMs());
         DeviceAuth auth(*store, vault, throttle);
