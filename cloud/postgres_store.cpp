@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 #include "connection_pool.h"
@@ -59,6 +60,7 @@ public:
     void reconnectIfClosed() {
         pollfd p{PQsocket(conn_), POLLIN, 0};
         if (!broken() && p.fd >= 0 && ::poll(&p, 1, 0) == 0) return;
+        prepared_.clear();
         PQreset(conn_);
         if (broken()) {
             throw StoreError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(conn_));
@@ -69,13 +71,31 @@ public:
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
-        PgResult result(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr,
-                                     values.data(), nullptr, nullptr, 0));
+        PgResult result(values.empty()
+                            ? PQexec(conn_, sql)
+                            : PQexecPrepared(conn_, prepared(sql, static_cast<int>(values.size())),
+                                             static_cast<int>(values.size()), values.data(),
+                                             nullptr, nullptr, 0));
         auto status = result.status();
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             throw StoreError(std::string("database error: ") + PQerrorMessage(conn_));
         }
         return result;
+    }
+
+    // Statements with parameters are prepared once per connection: parsing and planning them
+    // on every request cost more than running them.
+    const char* prepared(const char* sql, int parameters) {
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            std::string name = "s" + std::to_string(prepared_.size() + 1);
+            PgResult made(PQprepare(conn_, name.c_str(), sql, parameters, nullptr));
+            if (made.status() != PGRES_COMMAND_OK) {
+                throw StoreError(std::string("database error: ") + PQerrorMessage(conn_));
+            }
+            it = prepared_.emplace(sql, std::move(name)).first;
+        }
+        return it->second.c_str();
     }
 
     void execScript(const char* sql) {
@@ -101,6 +121,7 @@ public:
 
 private:
     PGconn* conn_;
+    std::unordered_map<const char*, std::string> prepared_;
 };
 
 constexpr const char* kPlaylistTexts =

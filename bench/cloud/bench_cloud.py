@@ -24,8 +24,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "cloud"))
 from cloud_service import CloudService, Postgres, free_port, wait_until  # noqa: E402
 
 
-def wrk(port, script, seconds, threads=2, connections=32, env=None):
+def wrk(port, script, seconds, threads=2, connections=32, env=None, timeout=2):
     out = subprocess.run(["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--latency",
+                          f"--timeout={timeout}s",
                           "-s", os.path.join(HERE, script), f"http://127.0.0.1:{port}"],
                          capture_output=True, text=True, check=True,
                          env=dict(os.environ, **(env or {}))).stdout
@@ -97,6 +98,22 @@ def seed(port, devices, playlists, pins, folder):
     return devices_file, pins_file
 
 
+def drain(port, pins_file):
+    """Waits until PIN checks queued by an earlier scenario (whose clients gave up) are done."""
+    d, k, pid, pin = open(pins_file).readline().strip().split(",")
+    body = json.dumps({"device_id": d, "device_key": k, "playlist_id": int(pid), "pin": pin})
+
+    def quick():
+        started = time.monotonic()
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=300)
+        conn.request("POST", "/api.php?action=verify_playlist_pin", body)
+        conn.getresponse().read()
+        conn.close()
+        return time.monotonic() - started < 1.0
+
+    wait_until(quick, timeout=600, what="queued PIN checks to finish")
+
+
 def run_service(args):
     folder = tempfile.mkdtemp(prefix="stellacast-cloud-bench-")
     postgres = Postgres().start() if args.backend == "postgresql" else None
@@ -111,8 +128,9 @@ def run_service(args):
         show("get_playlists (random devices)", wrk(svc.port, "get_playlists.lua", args.seconds, env=env))
         show("add_playlist + delete_playlist", wrk(svc.port, "add_delete.lua", args.seconds, env=env))
         show("verify_playlist_pin (right PIN)", wrk(svc.port, "verify_pin.lua", args.seconds, env=env))
+        drain(svc.port, pins)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
-            pin_load = pool.submit(wrk, svc.port, "verify_pin.lua", args.seconds + 2, 1, 4, env)
+            pin_load = pool.submit(wrk, svc.port, "verify_pin.lua", args.seconds + 2, 1, 4, env, 30)
             time.sleep(1)
             gets = pool.submit(wrk, svc.port, "get_playlists.lua", args.seconds, env=env)
             show("get_playlists while PINs are checked", gets.result())
