@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
+
+#include <algorithm>
 #include <optional>
 
 #include "cloud_api.h"
@@ -69,7 +71,6 @@ std::string loggablePath(const std::string& path) {
 }
 
 void logRequest(const httplib::Request& req, const httplib::Response& res) {
-    static std::mutex mutex;
     auto elapsed =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
             .count();
@@ -82,10 +83,18 @@ void logRequest(const httplib::Request& req, const httplib::Response& res) {
     gmtime_r(&seconds, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
-    std::lock_guard lock(mutex);
-    std::printf("%s.%03dZ %s %s action=%s %d %.1fms\n", stamp, millis,
-                loggablePath(req.method).c_str(), loggablePath(req.path).c_str(),
-                loggableAction(req).c_str(), res.status, elapsed);
+    // One write() per line and no lock: a thread preempted while holding a log lock would hold up
+    // every other request thread.
+    char line[512];
+    int length =
+        std::snprintf(line, sizeof line, "%s.%03dZ %s %s action=%s %d %.1fms\n", stamp, millis,
+                      loggablePath(req.method).c_str(), loggablePath(req.path).c_str(),
+                      loggableAction(req).c_str(), res.status, elapsed);
+    if (length > 0) {
+        auto size = std::min(static_cast<size_t>(length), sizeof line - 1);
+        line[size - 1] = '\n';
+        [[maybe_unused]] auto written = ::write(STDOUT_FILENO, line, size);
+    }
 }
 
 WebRequest webRequest(const httplib::Request& req, bool trustProxy) {
