@@ -5,6 +5,7 @@ import http.client
 import json
 import os
 import pwd
+import re
 import shutil
 import signal
 import socket
@@ -98,6 +99,22 @@ class CloudService:
             {"Content-Type": "application/json", "X-Forwarded-For": client})
         assert headers["Content-Type"] == "application/json; charset=utf-8", headers
         return status, json.loads(payload)
+
+
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z ([A-Z]+) (\S+) action=(\S+) "
+                      r"\d{3} \d+\.\dms$")
+
+
+def assert_log_clean(log, secrets):
+    """Every request line has the fixed format, and no secret is in its path or action (the
+    only fields a client chooses). Lines of the service itself are left alone."""
+    for line in log.splitlines():
+        if line.startswith("stellacast-cloud") or not line[:1].isdigit():
+            continue
+        match = LOG_LINE.match(line)
+        assert match, f"unexpected log line {line!r}"
+        for secret in secrets:
+            assert secret not in match.group(2) + match.group(3), f"secret in log line {line!r}"
 
 
 class Postgres:

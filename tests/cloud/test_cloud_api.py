@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from cloud_service import Backend, CloudService, wait_until
+from cloud_service import Backend, CloudService, assert_log_clean, wait_until
 
 backend = None
 service = None
@@ -34,8 +34,7 @@ def tearDownModule():
         log = service.log_text()
         assert service.stop() == 0, "SIGTERM must end the service with status 0"
         # The request log names no secret: device keys and PINs used below never appear.
-        for secret in SECRETS:
-            assert secret not in log, f"secret {secret!r} in the request log"
+        assert_log_clean(log, SECRETS)
     finally:
         backend.cleanup()
         tmp.cleanup()

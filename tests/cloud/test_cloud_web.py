@@ -14,7 +14,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
-from cloud_service import CloudService
+from cloud_service import CloudService, assert_log_clean
 
 XSS = "<img src=x onerror=alert(1)>"
 
@@ -52,7 +52,7 @@ class AccountPageTest(unittest.TestCase):
         log = cls.svc.log_text()
         cls.tmp.cleanup()
         assert code == 0
-        assert cls.key not in log and "2580" not in log and "xpass-Secret" not in log
+        assert_log_clean(log, [cls.key, "2580", "13579", "xpass-Secret"])
 
     # --- helpers ---------------------------------------------------------------------------
     def api_playlists(self):
