@@ -12,7 +12,7 @@ class WebPage;
 
 struct HttpSettings {
     bool trustProxy = false;
-    int threads = 64;
+    int threads = 256;  // one per open connection (cpp-httplib serves a connection on one thread)
 };
 
 void installRoutes(httplib::Server& server, const CloudApi& api, const WebPage& web, Store& store,

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         WebPage web(auth, book, *store, vault);
 
         httplib::Server server;
-        installRoutes(server, api, web, *store, {options->trustProxy, 96});
+        installRoutes(server, api, web, *store, {options->trustProxy, 256});
         if (!server.bind_to_port(options->host, options->port)) {
             std::fprintf(stderr, "stellacast-cloud: cannot listen on %s:%d\n",
                          options->host.c_str(), options->port);

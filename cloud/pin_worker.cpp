@@ -7,7 +7,12 @@
 
 #include <stdexcept>
 
+#include "action_error.h"
+
 namespace stellacast::cloud {
+namespace {
+constexpr size_t kMaxWaiting = 64;
+}
 
 PinWorker::PinWorker(int threads) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
@@ -44,6 +49,10 @@ T PinWorker::run(std::function<T()> job) {
     auto result = task->get_future();
     {
         std::lock_guard lock(mutex_);
+        // Each waiting job holds a request thread; a flood of PIN checks must not hold them all.
+        if (jobs_.size() >= kMaxWaiting) {
+            throw ActionError(503, "The service is busy. Try again in a moment.");
+        }
         jobs_.emplace_back([task] { (*task)(); });
     }
     wake_.notify_one();

@@ -413,6 +413,28 @@ class PinTest(unittest.TestCase):
         self.assertEqual(d.call("update_playlist", playlist_id=pid, name="still mine")[0], 200)
 
 
+class PinFloodTest(unittest.TestCase):
+    @unittest.skipUnless(os.environ.get("STELLACAST_CLOUD_BACKEND", "sqlite") == "sqlite",
+                         "the PIN queue does not depend on the back-end; checked once")
+    def test_a_flood_of_pin_checks_is_refused_beyond_the_queue_and_other_requests_go_on(self):
+        d = Device()
+        pid = d.add()
+        d.call("set_playlist_pin", playlist_id=pid, pin="8642")
+        results = []
+        threads = [threading.Thread(target=lambda: results.append(
+            d.call("verify_playlist_pin", playlist_id=pid, pin="8642"))) for _ in range(80)]
+        for t in threads:
+            t.start()
+        wait_until(lambda: any(r[0] == 503 for r in results), what="a refused PIN check")
+        started = time.monotonic()
+        self.assertEqual(d.call("get_playlists")[0], 200)
+        self.assertLess(time.monotonic() - started, 10)
+        for t in threads:
+            t.join()
+        self.assertTrue(all(r in [(200, {"unlocked": True}), (503, {
+            "error": "The service is busy. Try again in a moment."})] for r in results), results)
+
+
 class WindowTest(unittest.TestCase):
     """Throttles end when their window has passed; a second service counts in a short window."""
 
