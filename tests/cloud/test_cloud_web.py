@@ -1,7 +1,9 @@
 """The account page /user.php driven in headless Chromium with JavaScript switched off, plus the
 raw HTTP checks a browser hides: cookie flags and refused forms without a CSRF token."""
 import json
+import os
 import re
+import sqlite3
 import shutil
 import tempfile
 import unittest
@@ -243,6 +245,28 @@ class AccountPageTest(unittest.TestCase):
         status, _, body = self.raw("POST", "/user.php", form, headers={"X-Forwarded-For": "10.9.9.8"})
         self.assertEqual(status, 429)
         self.assertRegex(body.decode(), r"Too many attempts\. Try again in \d+ minutes\.")
+
+    def test_6_sessions_end_after_twelve_idle_hours(self):
+        # Another device: the fifth test has blocked the first one.
+        device_id = "06:11:22:33:44:66"
+        status, body = self.svc.call("register_device", {"device_id": device_id})
+        self.assertEqual(status, 200)
+        form = {"op": "signin", "device_id": device_id, "device_key": body["device_key"]}
+        status, headers, _ = self.raw("POST", "/user.php", form,
+                                      headers={"X-Forwarded-For": "10.9.9.7"})
+        self.assertEqual(status, 303)
+        session = re.match(r"stellacast_session=([0-9a-f]{64})", headers["Set-Cookie"]).group(1)
+        self.assertIn("Sign out", self.raw("GET", "/user.php", cookie=session)[2].decode())
+        # Age every session in the database: 11 h idle still works, 12 h and a bit does not.
+        db = sqlite3.connect(os.path.join(self.tmp.name, "cloud.sqlite3"), isolation_level=None)
+        hour_ms = 3600 * 1000
+        db.execute("UPDATE sessions SET last_seen_ms = last_seen_ms - ?", (11 * hour_ms,))
+        self.assertIn("Sign out", self.raw("GET", "/user.php", cookie=session)[2].decode())
+        db.execute("UPDATE sessions SET last_seen_ms = last_seen_ms - ?", (12 * hour_ms,))
+        db.close()
+        page = self.raw("GET", "/user.php", cookie=session)[2].decode()
+        self.assertNotIn("Sign out", page)
+        self.assertIn("Device Key", page)
 
 
 if __name__ == "__main__":
