@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -23,6 +24,13 @@
 using namespace stellacast::cloud;
 
 namespace {
+
+// cpp-httplib listens with a backlog of 5: a burst of new connections (a proxy opening its pool,
+// many players at once) would be refused. Listening again on the bound socket deepens it.
+class ListeningServer : public httplib::Server {
+public:
+    bool deepenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
 
 // Counting windows are 15 minutes; STELLACAST_CLOUD_ATTEMPT_WINDOW_MS shortens them for tests.
 std::int64_t attemptWindowMs() {
@@ -63,9 +71,9 @@ int main(int argc, char** argv) {
         CloudApi api(auth, book);
         WebPage web(auth, book, *store, vault);
 
-        httplib::Server server;
+        ListeningServer server;
         installRoutes(server, api, web, *store, {options->trustProxy, 256});
-        if (!server.bind_to_port(options->host, options->port)) {
+        if (!server.bind_to_port(options->host, options->port) || !server.deepenBacklog()) {
             std::fprintf(stderr, "stellacast-cloud: cannot listen on %s:%d\n",
                          options->host.c_str(), options->port);
             return 1;

@@ -10,10 +10,9 @@ import unittest
 import urllib.parse
 
 from selenium import webdriver
-from selenium.common.exceptions import NoSuchElementException
+from selenium.common.exceptions import NoSuchElementException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 from cloud_service import CloudService, assert_log_clean
@@ -76,7 +75,17 @@ class AccountPageTest(unittest.TestCase):
         """Clicks a button or link and waits until the next page has replaced this one."""
         old = self.find("html")
         self.find(css).click()
-        WebDriverWait(self.driver, 30).until(expected_conditions.staleness_of(old))
+
+        def replaced(_):
+            # chromedriver reports a node of a replaced document either as stale or with an
+            # "unhandled inspector error"; both mean the next page is there.
+            try:
+                old.is_enabled()
+                return False
+            except WebDriverException:
+                return True
+
+        WebDriverWait(self.driver, 30).until(replaced)
 
     def notice(self):
         return self.find("#notice").text
