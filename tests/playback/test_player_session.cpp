@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include "await_task.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "fixture_http_server.h"
@@ -69,10 +70,10 @@ class TestPlayerSession : public QObject {
     }
 
     void storePosition(const QString& id, std::chrono::milliseconds position) {
-        QCoro::waitFor(m_database->markWatched(id, 12000ms, position));
+        test::awaitTask(m_database->markWatched(id, 12000ms, position));
     }
     std::optional<std::chrono::milliseconds> storedPosition(const QString& id) {
-        return QCoro::waitFor(m_database->getResumePosition(id));
+        return test::awaitTask(m_database->getResumePosition(id));
     }
 
 private Q_SLOTS:
@@ -165,7 +166,7 @@ private Q_SLOTS:
         for (const QString& pair : expected) {
             const QString name = pair.section(QLatin1Char('='), 0, 0);
             QCOMPARE(
-                name + QLatin1Char('=') + QCoro::waitFor(session->engine()->engineProperty(name)),
+                name + QLatin1Char('=') + test::awaitTask(session->engine()->engineProperty(name)),
                 pair);
         }
         session->close();
@@ -298,7 +299,7 @@ private Q_SLOTS:
     // engine goes with it.
     void closingBorrowedAndOwnEngines() {
         auto engine = headlessEngine();
-        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
+        test::awaitTask(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
                                     miniPlayerHeaders()));
         QTRY_VERIFY(engine->state().playing);
         QTRY_VERIFY(engine->state().audioTracks.size() == 4);

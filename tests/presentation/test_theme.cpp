@@ -7,8 +7,8 @@
 #include "core/theme/app_theme.h"
 #include "data/services/app_preferences_service.h"
 #include "presentation/providers/app_colors.h"
-#include "presentation/providers/home_layout_provider.h"
-#include "presentation/providers/theme_provider.h"
+#include "presentation/providers/home_layout_controller.h"
+#include "presentation/providers/theme_controller.h"
 #include "test_main.h"
 
 using namespace stellacast;

@@ -1,14 +1,20 @@
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJSEngine>
 #include <QPointer>
-#include <array>
 
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
-#include "data/services/parental_control_service.h"
-#include "data/services/secure_store.h"
+#include "presentation/providers/app_colors.h"
+#include "presentation/providers/auto_update_controller.h"
+#include "presentation/providers/derived_value_cache.h"
+#include "presentation/providers/home_layout_controller.h"
+#include "presentation/providers/playlists_notifier.h"
+#include "presentation/providers/theme_controller.h"
+#include "presentation/providers/ui_service_registry.h"
+#include "presentation/services/navigator.h"
+#include "presentation/services/sheets.h"
 
 namespace stellacast {
 
@@ -16,46 +22,29 @@ namespace {
 
 QPointer<AppContainer> g_qmlInstance;
 
-// A store query whose answer is kept until the entry views are invalidated. An answer that
-// arrives after an invalidation is handed to its reader but not kept.
-template <typename T>
-struct CachedView {
-    std::optional<T> value;
-    quint64 generation = 0;
-};
-
 }  // namespace
 
+// Declared in destruction order reversed: the playlist manager goes before the derived values
+// it feeds, and all of it before the scope's services (m_entries).
 struct AppContainer::Shared {
     Dependencies dependencies;
-    std::unique_ptr<SecureStore> secureStore;
-    std::unique_ptr<LocalDatabaseService> database;
-    std::unique_ptr<AppPreferencesService> preferences;
-    std::unique_ptr<ParentalControlService> parental;
-    QPointer<ThemeController> theme;
-    QPointer<AppColors> colors;
-    QPointer<HomeLayoutController> homeLayout;
-    QPointer<AutoUpdateController> autoUpdate;
-    QPointer<PlaylistsNotifier> playlists;
-    QSet<QString> loading;
-    CachedView<QList<ChannelItem>> recentlyWatched;
-    CachedView<QList<ChannelItem>> favorites;
-    std::array<CachedView<QList<ChannelItem>>, 4> bySection;  // by ContentCategory
-    quint64 viewGeneration = 0;
-    quint64 sectionGeneration = 0;  // the section views also follow the playlist list
+    UiServiceRegistry ui;
+    DerivedValueCache derived;
+    std::unique_ptr<PlaylistsNotifier> playlists;
     bool firstCloudSyncFinished = true;
-    QPointer<Navigator> navigator;
-    QPointer<Notices> notices;
-    QPointer<Dialogs> dialogs;
 };
 
 AppContainer::AppContainer(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_shared(std::make_unique<Shared>()) {
     m_shared->dependencies = std::move(dependencies);
     m_shared->firstCloudSyncFinished = !m_shared->dependencies.firstCloudSyncPending;
+    connect(&m_shared->derived, &DerivedValueCache::playlistLoadingChanged, this,
+            &AppContainer::playlistLoadingChanged);
+    connect(&m_shared->derived, &DerivedValueCache::entryViewsInvalidated, this,
+            &AppContainer::entryViewsInvalidated);
 }
 
-AppContainer::AppContainer(AppContainer& outer, Overrides overrides, QObject* parent)
+AppContainer::AppContainer(AppContainer& outer, ScopeOverrides overrides, QObject* parent)
     : QObject(parent), m_outer(&outer), m_overrides(std::move(overrides)) {
     // Signals of shared entries reach QML through whichever scope it holds.
     AppContainer& root = outermost();
@@ -68,19 +57,8 @@ AppContainer::AppContainer(AppContainer& outer, Overrides overrides, QObject* pa
             &AppContainer::firstCloudSyncFinished);
 }
 
-AppContainer::~AppContainer() {
-    // State managers go before the services they hold references to.
-    delete m_colors.data();
-    delete m_theme.data();
-    delete m_homeLayout.data();
-    if (m_shared) {
-        delete m_shared->colors.data();
-        delete m_shared->theme.data();
-        delete m_shared->homeLayout.data();
-        delete m_shared->autoUpdate.data();
-        delete m_shared->playlists.data();
-    }
-}
+// The shared parts go first (m_shared is declared last), then this scope's entries, newest first.
+AppContainer::~AppContainer() = default;
 
 AppContainer& AppContainer::outermost() {
     AppContainer* scope = this;
@@ -94,97 +72,65 @@ const AppContainer& AppContainer::outermost() const {
     return *scope;
 }
 
-// --- services -------------------------------------------------------------------------------
-
-SecureStore& AppContainer::secureStore() {
-    Shared& s = *outermost().m_shared;
-    if (!s.secureStore) s.secureStore = s.dependencies.makeSecureStore();
-    return *s.secureStore;
-}
-
-LocalDatabaseService& AppContainer::localDatabaseService() {
-    Shared& s = *outermost().m_shared;
-    if (!s.database) s.database = std::make_unique<LocalDatabaseService>(secureStore());
-    return *s.database;
-}
-
-AppPreferencesService& AppContainer::appPreferencesService() {
-    Shared& s = *outermost().m_shared;
-    if (!s.preferences) s.preferences = s.dependencies.makePreferences();
-    return *s.preferences;
-}
-
-ParentalControlService& AppContainer::parentalControlService() {
-    Shared& s = *outermost().m_shared;
-    if (!s.parental) s.parental = std::make_unique<ParentalControlService>(secureStore());
-    return *s.parental;
+const AppContainer::Dependencies& AppContainer::dependencies() const {
+    return outermost().m_shared->dependencies;
 }
 
 // --- state managers -------------------------------------------------------------------------
 
 ThemeController* AppContainer::themeController() {
-    if (m_overrides.palette) {
-        if (!m_theme) m_theme = new ThemeController(appPreferencesService(), *m_overrides.palette);
-        return m_theme;
-    }
-    if (m_outer) return outermost().themeController();
-    Shared& s = *m_shared;
-    if (!s.theme) s.theme = new ThemeController(appPreferencesService(), AppPalette::red());
-    return s.theme;
+    // Made by the scope that overrides the palette, else shared from the outermost scope.
+    AppContainer& owner = m_overrides.palette ? *this : outermost();
+    const AppPalette initial = owner.m_overrides.palette.value_or(AppPalette::red());
+    return &owner.m_entries.get<ThemeController>([&] {
+        return std::make_unique<ThemeController>(service<AppPreferencesService>(), initial);
+    });
 }
 
 AppColors* AppContainer::colors() {
     // The colours follow the controller of the scope they were read from.
-    if (m_overrides.palette) {
-        if (!m_colors) m_colors = new AppColors(*themeController());
-        return m_colors;
-    }
-    if (m_outer) return outermost().colors();
-    Shared& s = *m_shared;
-    if (!s.colors) s.colors = new AppColors(*themeController());
-    return s.colors;
+    AppContainer& owner = m_overrides.palette ? *this : outermost();
+    return &owner.m_entries.get<AppColors>(
+        [&] { return std::make_unique<AppColors>(*owner.themeController()); });
 }
 
 HomeLayoutController* AppContainer::homeLayoutController() {
-    if (m_overrides.homeLayout) {
-        if (!m_homeLayout)
-            m_homeLayout =
-                new HomeLayoutController(appPreferencesService(), *m_overrides.homeLayout);
-        return m_homeLayout;
-    }
-    if (m_outer) return outermost().homeLayoutController();
-    Shared& s = *m_shared;
-    if (!s.homeLayout) s.homeLayout = new HomeLayoutController(appPreferencesService());
-    return s.homeLayout;
+    AppContainer& owner = m_overrides.homeLayout ? *this : outermost();
+    return &owner.m_entries.get<HomeLayoutController>([&] {
+        AppPreferencesService& preferences = service<AppPreferencesService>();
+        if (owner.m_overrides.homeLayout)
+            return std::make_unique<HomeLayoutController>(preferences,
+                                                          *owner.m_overrides.homeLayout);
+        return std::make_unique<HomeLayoutController>(preferences);
+    });
 }
 
 AutoUpdateController* AppContainer::autoUpdateController() {
-    Shared& s = *outermost().m_shared;
-    if (!s.autoUpdate) s.autoUpdate = new AutoUpdateController(appPreferencesService());
-    return s.autoUpdate;
+    return &outermost().m_entries.get<AutoUpdateController>(
+        [&] { return std::make_unique<AutoUpdateController>(service<AppPreferencesService>()); });
 }
 
 PlaylistsNotifier* AppContainer::playlists() {
     AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    if (!s.playlists) root.adoptPlaylists(new PlaylistsNotifier(root));
-    return s.playlists;
+    if (!root.m_shared->playlists) root.adoptPlaylists(std::make_unique<PlaylistsNotifier>(root));
+    return root.m_shared->playlists.get();
 }
 
-void AppContainer::adoptPlaylists(PlaylistsNotifier* notifier) {
-    m_shared->playlists = notifier;
-    connect(notifier, &PlaylistsNotifier::stateChanged, this, &AppContainer::dropSectionViews);
-    dropSectionViews();
+void AppContainer::adoptPlaylists(std::unique_ptr<PlaylistsNotifier> notifier) {
+    DerivedValueCache* derived = &m_shared->derived;
+    connect(notifier.get(), &PlaylistsNotifier::stateChanged, derived,
+            &DerivedValueCache::dropSectionViews);
+    m_shared->playlists = std::move(notifier);
+    derived->dropSectionViews();
 }
 
 void AppContainer::invalidatePlaylists() {
     AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    if (PlaylistsNotifier* old = s.playlists) {
+    if (PlaylistsNotifier* old = root.m_shared->playlists.release()) {
         old->dispose();
         old->deleteLater();  // screens may still be reading it during this event
     }
-    root.adoptPlaylists(new PlaylistsNotifier(root));
+    root.adoptPlaylists(std::make_unique<PlaylistsNotifier>(root));
     emit root.playlistsChanged();
 }
 
@@ -194,8 +140,12 @@ WindowFullscreenController* AppContainer::fullscreen() const {
 
 // --- derived values -------------------------------------------------------------------------
 
+DerivedValueCache& AppContainer::derivedValues() {
+    return outermost().m_shared->derived;
+}
+
 QSet<QString> AppContainer::playlistLoading() const {
-    return outermost().m_shared->loading;
+    return outermost().m_shared->derived.playlistLoading();
 }
 
 QStringList AppContainer::loadingPlaylistIds() const {
@@ -204,14 +154,7 @@ QStringList AppContainer::loadingPlaylistIds() const {
 }
 
 void AppContainer::setPlaylistLoading(const QString& id, bool loading) {
-    AppContainer& root = outermost();
-    QSet<QString>& set = root.m_shared->loading;
-    if (set.contains(id) == loading) return;
-    if (loading)
-        set.insert(id);
-    else
-        set.remove(id);
-    emit root.playlistLoadingChanged();
+    derivedValues().setPlaylistLoading(id, loading);
 }
 
 std::optional<Playlist> AppContainer::playlistById(const QString& id) {
@@ -222,65 +165,20 @@ std::optional<Playlist> AppContainer::playlistById(const QString& id) {
     return std::nullopt;
 }
 
-namespace {
-
-template <typename Fetch>
-QCoro::Task<QList<ChannelItem>> readThrough(QPointer<AppContainer> owner,
-                                            CachedView<QList<ChannelItem>>* view,
-                                            const quint64* currentGeneration, Fetch fetch) {
-    if (view->value && view->generation == *currentGeneration) co_return *view->value;
-    const quint64 generation = *currentGeneration;
-    QList<ChannelItem> value = co_await fetch();
-    if (owner && generation == *currentGeneration) {
-        view->value = value;
-        view->generation = generation;
-    }
-    co_return value;
-}
-
-}  // namespace
-
 QCoro::Task<QList<ChannelItem>> AppContainer::recentlyWatched() {
-    AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    LocalDatabaseService* db = &localDatabaseService();
-    return readThrough(&root, &s.recentlyWatched, &s.viewGeneration,
-                       [db]() -> QCoro::Task<QList<ChannelItem>> {
-                           const QStringList ids = co_await db->getRecentlyWatchedChannelIds();
-                           co_return co_await db->getChannelsByIds(ids);
-                       });
+    return derivedValues().recentlyWatched(service<LocalDatabaseService>());
 }
 
 QCoro::Task<QList<ChannelItem>> AppContainer::favoriteChannels() {
-    AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    LocalDatabaseService* db = &localDatabaseService();
-    return readThrough(&root, &s.favorites, &s.viewGeneration,
-                       [db] { return db->getFavoriteChannels(); });
+    return derivedValues().favoriteChannels(service<LocalDatabaseService>());
 }
 
 QCoro::Task<QList<ChannelItem>> AppContainer::channelsByCategory(ContentCategory section) {
-    AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    LocalDatabaseService* db = &localDatabaseService();
-    return readThrough(&root, &s.bySection[size_t(enumIndex(section))], &s.sectionGeneration,
-                       [db, section] { return db->getChannelsPaged(section); });
+    return derivedValues().channelsByCategory(service<LocalDatabaseService>(), section);
 }
 
 void AppContainer::invalidateEntryViews() {
-    AppContainer& root = outermost();
-    Shared& s = *root.m_shared;
-    ++s.viewGeneration;
-    s.recentlyWatched.value.reset();
-    s.favorites.value.reset();
-    root.dropSectionViews();
-    emit root.entryViewsInvalidated();
-}
-
-void AppContainer::dropSectionViews() {
-    Shared& s = *outermost().m_shared;
-    ++s.sectionGeneration;
-    for (auto& view : s.bySection) view.value.reset();
+    derivedValues().invalidateEntryViews();
 }
 
 // --- first cloud synchronisation --------------------------------------------------------------
@@ -305,33 +203,39 @@ QCoro::Task<void> AppContainer::waitForFirstCloudSync() {
 // --- UI services ------------------------------------------------------------------------------
 
 Navigator* AppContainer::navigator() const {
-    return outermost().m_shared->navigator;
+    return outermost().m_shared->ui.navigator();
 }
 
 Notices* AppContainer::notices() const {
-    return outermost().m_shared->notices;
+    return outermost().m_shared->ui.notices();
 }
 
 Dialogs* AppContainer::dialogs() const {
-    return outermost().m_shared->dialogs;
+    return outermost().m_shared->ui.dialogs();
 }
 
-void AppContainer::openScreen(const QString& screen, const QVariantMap& arguments) {
-    if (Navigator* nav = navigator()) nav->push(screen, arguments);
+Sheets* AppContainer::sheets() const {
+    return outermost().m_shared->ui.sheets();
+}
+
+void AppContainer::open(int screen) {
+    if (Navigator* nav = navigator()) nav->push(Route::of(Screen(screen)));
 }
 
 bool AppContainer::back() {
+    if (Sheets* open = sheets(); open && open->openCount() > 0) {
+        open->close();
+        return true;
+    }
     Navigator* nav = navigator();
     if (!nav || nav->depth() <= 1) return false;
     nav->pop();
     return true;
 }
 
-void AppContainer::setUiServices(Navigator* navigator, Notices* notices, Dialogs* dialogs) {
-    Shared& s = *outermost().m_shared;
-    s.navigator = navigator;
-    s.notices = notices;
-    s.dialogs = dialogs;
+void AppContainer::setUiServices(Navigator* navigator, Notices* notices, Dialogs* dialogs,
+                                 Sheets* sheets) {
+    outermost().m_shared->ui.set({navigator, notices, dialogs, sheets});
 }
 
 // --- QML ------------------------------------------------------------------------------------
