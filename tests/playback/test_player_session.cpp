@@ -270,6 +270,23 @@ private Q_SLOTS:
         session->close();
     }
 
+    // The window, and with it the dialogs service, can go while a session still loads: the
+    // resume question then counts as dismissed instead of reaching a deleted service.
+    void resumeQuestionWithTheDialogsGone() {
+        auto dialogs = std::make_unique<test::RecordingDialogs>();
+        dialogs->answers.enqueue(true);
+        const ChannelItem item = entry(ContentCategory::movie);
+        storePosition(item.id, 20000ms);
+        auto session = newSession(dialogs.get());
+        dialogs.reset();
+        session->start(item, {});
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), QString());
+        QTRY_VERIFY(session->position() > 0ms);
+        QVERIFY2(session->position() < 10000ms, qPrintable(QString::number(session->position().count())));
+        session->close();
+    }
+
     // A channel switch while the first load still waits for its question: the first load gives
     // up when answered, and only the second entry plays.
     void newerLoadOvertakesOlder() {
