@@ -122,21 +122,27 @@ private Q_SLOTS:
         QCOMPARE(engine.state().subtitleTrack, QStringLiteral("1"));
     }
 
+    // messages: the texts the failure may have. A network failure carries the engine's own
+    // last log line, with the stream's address removed; which of its two lines comes last
+    // varies from run to run.
     void openFailures_data() {
         QTest::addColumn<QString>("url");
-        QTest::newRow("nothing listens") << deadAddress();
+        QTest::addColumn<QStringList>("messages");
+        const QStringList unsupported{"This kind of stream address is not supported."};
+        const QStringList network{"Failed to open [link removed]", "loading failed"};
+        QTest::newRow("nothing listens") << deadAddress() << network;
         QTest::newRow("server answers 404")
-            << m_server.url(QStringLiteral("/missing.ts")).toString();
-        QTest::newRow("engine-only source") << QStringLiteral("lavfi://testsrc");
-        QTest::newRow("descriptor source") << QStringLiteral("fd://0");
+            << m_server.url(QStringLiteral("/missing.ts")).toString() << network;
+        QTest::newRow("engine-only source") << QStringLiteral("lavfi://testsrc") << unsupported;
+        QTest::newRow("descriptor source") << QStringLiteral("fd://0") << unsupported;
     }
     void openFailures() {
         QFETCH(QString, url);
+        QFETCH(QStringList, messages);
         MediaEngine engine(headless());
         QSignalSpy errors(&engine, &MediaEngine::errorOccurred);
-        const std::optional<QString> failure = test::failureOf(engine.open(url));
-        QVERIFY(failure.has_value());
-        QVERIFY(!failure->isEmpty());
+        const QString failure = test::failureOf(engine.open(url)).value_or(QString());
+        QVERIFY2(messages.contains(failure), qPrintable(failure));
         QVERIFY(!engine.state().playing);
         // A failed open is the open's failure, not a playback error.
         QCOMPARE(errors.size(), 0);
@@ -151,7 +157,8 @@ private Q_SLOTS:
         QCoro::Task<void> first =
             engine.open(m_server.url(QStringLiteral("/stalling.mkv")).toString());
         test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
-        QVERIFY(test::failureOf(std::move(first)).has_value());
+        QCOMPARE(test::failureOf(std::move(first)).value_or(QString()),
+                 QStringLiteral("A newer stream replaced this one."));
         QTRY_VERIFY(engine.state().playing);
     }
 
@@ -168,8 +175,9 @@ private Q_SLOTS:
         QCOMPARE(disposed.size(), 1);
         QVERIFY(engine.isDisposed());
         QVERIFY(!engine.state().playing);
-        QVERIFY(test::failureOf(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()))
-                    .has_value());
+        QCOMPARE(test::failureOf(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()))
+                     .value_or(QString()),
+                 QStringLiteral("The player was closed."));
         test::awaitTask(engine.dispose());  // a second dispose does nothing
     }
 };

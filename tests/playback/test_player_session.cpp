@@ -333,10 +333,9 @@ private Q_SLOTS:
         QVERIFY(m_server.requests().isEmpty());  // nothing reopened
         QCOMPARE(borrowing->close().id, item.id);
         const auto before = engine->state().position;
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->state().position > before, 15000);
         QVERIFY(!engine->isDisposed());
         QVERIFY(engine->state().playing);
-        QVERIFY(engine->state().position > before);
 
         auto owning = newSession();
         owning->start(item, {item});

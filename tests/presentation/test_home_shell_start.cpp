@@ -178,9 +178,8 @@ private slots:
         HomeShellController shell;
         shell.setContainer(container.get());
         test::awaitTask(shell.start());
-        test::awaitTask(shell.start());
+        test::awaitTask(shell.start());  // ends at once: this shell has decided
         shell.firstFrameShown();
-        QTest::qWait(50);
         QCOMPARE(m_navigator.pushed.size(), 1);
         QVERIFY(shell.hasStarted());
 
@@ -196,7 +195,10 @@ private slots:
         HomeShellController shell;
         shell.setContainer(container.get());
         auto running = shell.start();
-        QTest::qWait(50);
+        // With the (empty) list loaded, only the synchronisation holds the shell back.
+        QTRY_COMPARE(container->playlists()->state(), PlaylistsNotifier::State::Loaded);
+        QCoreApplication::processEvents();
+        QVERIFY(!running.isReady());
         QVERIFY(m_navigator.pushed.isEmpty());
         container->markFirstCloudSyncFinished();
         test::awaitTask(running);
@@ -207,12 +209,11 @@ private slots:
         auto container = makeContainer(/*cloudSyncPending=*/true);
         auto shell = std::make_unique<HomeShellController>();
         shell->setContainer(container.get());
-        shell->firstFrameShown();
+        auto running = shell->start();
         shell->setShown(false);
         container->markFirstCloudSyncFinished();
-        QTest::qWait(50);
+        test::awaitTask(running);  // it ended: no later step can push
         shell.reset();
-        QTest::qWait(20);
         QVERIFY(m_navigator.pushed.isEmpty());
     }
 

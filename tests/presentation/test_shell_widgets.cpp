@@ -117,8 +117,7 @@ Item {
         // A highlight removed while animating takes no further changes and leaves no errors.
         second->forceActiveFocus();
         delete first;
-        QTest::qWait(150);
-        QCOMPARE(second->scale(), 1.06);
+        QTRY_COMPARE(second->scale(), 1.06);
     }
 
     void channelListGeometry_data() {
