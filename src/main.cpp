@@ -12,7 +12,7 @@
 #include "core/utils/window_fullscreen_controller.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/keychain_secure_store.h"
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
 #include "presentation/providers/startup_sequence.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     });
 
     StartupContext context{
-        [&container]() -> SecureStore& { return container.secureStore(); },
-        [&container]() -> AppPreferencesService& { return container.appPreferencesService(); },
+        [&container]() -> SecureStore& { return container.service<SecureStore>(); },
+        [&container]() -> AppPreferencesService& { return container.service<AppPreferencesService>(); },
         &fullscreen,
     };
     QTextStream errors(stderr);

@@ -3,9 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include <QCoro/QCoroDBusPendingReply>
 #include <QDBusPendingReply>
-#include <QPointer>
 #include <cstdio>
 
 #include "core/utils/app_identity.h"
@@ -49,23 +48,22 @@ void ScreenWakeLock::acquire() {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QString::fromLatin1(kAppDisplayName) << QStringLiteral("Playing video");
     m_pending = true;
-    // Not owned by this lock: an answer that arrives after the lock is gone is still undone.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QPointer<ScreenWakeLock> self(this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-            [self](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                const QDBusPendingReply<quint32> reply = *w;
-                if (self) self->m_pending = false;
-                if (reply.isError()) {
-                    skip(reply.error().message());
-                    return;
-                }
-                if (self)
-                    self->onInhibited(reply.value());
-                else
-                    unInhibit(reply.value());
-            });
+    inhibit(this, bus.asyncCall(call, 5000));
+}
+
+QCoro::Task<void> ScreenWakeLock::inhibit(QPointer<ScreenWakeLock> self,
+                                          QDBusPendingReply<quint32> pending) {
+    const QDBusPendingReply<quint32> reply = co_await pending;
+    if (self) self->m_pending = false;
+    if (reply.isError()) {
+        skip(reply.error().message());
+        co_return;
+    }
+    // An answer that arrives after the lock is gone is still undone.
+    if (self)
+        self->onInhibited(reply.value());
+    else
+        unInhibit(reply.value());
 }
 
 void ScreenWakeLock::onInhibited(quint32 cookie) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QDBusPendingReply>
 #include <QObject>
+#include <QPointer>
 #include <optional>
 
 namespace stellacast {
@@ -20,6 +23,8 @@ public:
     bool isHeld() const { return m_wanted; }
 
 private:
+    static QCoro::Task<void> inhibit(QPointer<ScreenWakeLock> self,
+                                     QDBusPendingReply<quint32> pending);
     void onInhibited(quint32 cookie);
 
     bool m_wanted = false;

@@ -26,10 +26,12 @@ ApplicationWindow {
     Material.background: colors.background
     Material.foreground: colors.textPrimary
 
+    // The one stack of screens is the navigator's; the StackView below only draws it.
     AppNavigator {
         id: navigator
-        onPushRequested: (screen, args) => stack.push(root.screens[screen], args)
+        onPushRequested: (view, properties) => stack.push(view, properties)
         onPopRequested: stack.pop()
+        onRootReplaced: (view, properties) => stack.replace(null, view, properties)
     }
     AppNotices {
         id: notices
@@ -37,35 +39,31 @@ ApplicationWindow {
     AppDialogs {
         id: dialogs
     }
+    AppSheets {
+        id: sheets
+    }
     FullscreenShortcuts {
         window: root
         controller: AppContainer.fullscreen
     }
-    Component.onCompleted: AppContainer.setUiServices(navigator, notices, dialogs)
-
-    // Screens that controllers open by name.
-    readonly property var screens: ({
-            "PlaylistsScreen": playlistsScreen
-        })
-    Component {
-        id: playlistsScreen
-        PlaylistsScreen {}
-    }
-    Component {
-        id: homeShell
-        HomeShell {}
+    Component.onCompleted: {
+        AppContainer.setUiServices(navigator, notices, dialogs, sheets);
+        stack.push(navigator.rootView);
     }
 
     StackView {
         id: stack
         anchors.fill: parent
-        focus: true
-        initialItem: SplashScreen {
-            onFinished: stack.replace(null, homeShell)
-        }
-        // The back action closes the top screen; keys the screens did not use arrive here.
-        Keys.onEscapePressed: event => event.accepted = navigator.back()
-        Keys.onBackPressed: event => event.accepted = navigator.back()
+        focus: sheets.count === 0
+        // The back action closes the topmost sheet, else the top screen; keys the screens did
+        // not use arrive here.
+        Keys.onEscapePressed: event => event.accepted = AppContainer.back()
+        Keys.onBackPressed: event => event.accepted = AppContainer.back()
+    }
+
+    SheetHost {
+        sheets: sheets
+        anchors.fill: parent
     }
 
     NoticeBar {

@@ -46,7 +46,7 @@ inline ChannelItem makeEpisode(const QString& id, std::optional<QString> seriesI
 
 // Empties the tables between cases; every case starts from an empty store.
 inline void clearStore(LocalDatabaseService& db) {
-    QCoro::waitFor(db.run([](SqliteConnection& c) {
+    awaitTask(db.run([](SqliteConnection& c) {
         c.executeScript(QStringLiteral(
             "DELETE FROM channels; DELETE FROM favorites; DELETE FROM watch_history;"));
     }));
@@ -54,7 +54,7 @@ inline void clearStore(LocalDatabaseService& db) {
 
 inline qint64 scalar(LocalDatabaseService& db, const QString& sql,
                      const QVariantList& params = {}) {
-    return QCoro::waitFor(db.run([sql, params](SqliteConnection& c) {
+    return awaitTask(db.run([sql, params](SqliteConnection& c) {
         const QList<QVariantMap> rows = c.select(sql, params);
         return rows.isEmpty() ? qint64(-1) : rows.first().first().toLongLong();
     }));
@@ -64,12 +64,12 @@ inline qint64 scalar(LocalDatabaseService& db, const QString& sql,
 class StatementTrace {
 public:
     explicit StatementTrace(LocalDatabaseService& db) : m_db(db) {
-        QCoro::waitFor(m_db.run([this](SqliteConnection& c) {
+        awaitTask(m_db.run([this](SqliteConnection& c) {
             sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &StatementTrace::onStatement, this);
         }));
     }
     ~StatementTrace() {
-        QCoro::waitFor(m_db.run(
+        awaitTask(m_db.run(
             [](SqliteConnection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
     }
 

@@ -1,6 +1,7 @@
 // Browse, search and series reads of the channel store against a real SQLite file.
 #include <QCoro/QCoroTask>
 
+#include "await_task.h"
 #include "channel_store_fixture.h"
 #include "in_memory_secure_store.h"
 #include "test_main.h"
@@ -55,9 +56,9 @@ private slots:
     void pagesHoldSixtyRowsAndANegativeOffsetReadsTheFirst() {
         QList<ChannelItem> items = makeEntries(130);
         for (int i = 0; i < 10; ++i) items[i].groupName = "Ten";
-        QCoro::waitFor(m_db.insertChannelsChunk(items, 0));
+        awaitTask(m_db.insertChannelsChunk(items, 0));
         auto page = [&](int offset, std::optional<QString> group = {}) {
-            return idsOf(QCoro::waitFor(m_db.getChannelsPaged(ContentCategory::live, group, offset,
+            return idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::live, group, offset,
                                                               ChannelOrder::playlistDefault)));
         };
         const QStringList first = page(0);
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(page(60).first(), QString("e60"));
         QCOMPARE(page(120).size(), 10);
         QCOMPARE(page(0, QString("Ten")).size(), 10);
-        QCOMPARE(QCoro::waitFor(m_db.getChannelsPaged(ContentCategory::movie)).size(), 0);
+        QCOMPARE(awaitTask(m_db.getChannelsPaged(ContentCategory::movie)).size(), 0);
     }
 
     void channelOrders_data() {
@@ -93,12 +94,12 @@ private slots:
         QFETCH(QStringList, expected);
         // Names differ in case so that NOCASE and binary order disagree; a missing group
         // order sorts last.
-        QCoro::waitFor(m_db.insertChannelsChunk(
+        awaitTask(m_db.insertChannelsChunk(
             {orderedEntry("r1", "alpha", 3, 0), orderedEntry("r2", "Beta", 1, 9),
              orderedEntry("r3", "gamma", {}, 1), orderedEntry("r4", "delta", 1, 2)},
             0));
         const auto page =
-            QCoro::waitFor(m_db.getChannelsPaged(ContentCategory::movie, {}, 0, order));
+            awaitTask(m_db.getChannelsPaged(ContentCategory::movie, {}, 0, order));
         QCOMPARE(idsOf(page), expected);
     }
 
@@ -124,8 +125,8 @@ private slots:
                                  makeEntry("m1", ContentCategory::movie, QString("Films"))};
         items[0].groupOrder = 1;
         items[5].groupOrder = 2;
-        QCoro::waitFor(m_db.insertChannelsChunk(items, 0));
-        const auto groups = QCoro::waitFor(m_db.getGroups(ContentCategory::live, order));
+        awaitTask(m_db.insertChannelsChunk(items, 0));
+        const auto groups = awaitTask(m_db.getGroups(ContentCategory::live, order));
         QCOMPARE(groupNames(groups), expected);
         // Rows without a group come back as one "Uncategorised" pair with their count.
         for (const auto& group : groups)
@@ -136,29 +137,29 @@ private slots:
         QList<ChannelItem> items = makeEntries(4);
         items.append(makeEntries(3, "m", ContentCategory::movie));
         items[0].playlistId = "p2";
-        QCoro::waitFor(m_db.insertChannelsChunk(items, 0));
-        QCOMPARE(QCoro::waitFor(m_db.countChannels()), 7);
-        QCOMPARE(QCoro::waitFor(m_db.countChannels(ContentCategory::live)), 4);
-        QCOMPARE(QCoro::waitFor(m_db.countChannels({}, QString("p2"))), 1);
-        QCOMPARE(QCoro::waitFor(m_db.countChannels(ContentCategory::movie, QString("p1"))), 3);
+        awaitTask(m_db.insertChannelsChunk(items, 0));
+        QCOMPARE(awaitTask(m_db.countChannels()), 7);
+        QCOMPARE(awaitTask(m_db.countChannels(ContentCategory::live)), 4);
+        QCOMPARE(awaitTask(m_db.countChannels({}, QString("p2"))), 1);
+        QCOMPARE(awaitTask(m_db.countChannels(ContentCategory::movie, QString("p1"))), 3);
     }
 
     void entriesByIds() {
-        QCoro::waitFor(m_db.insertChannelsChunk(makeEntries(5), 0));
-        QCOMPARE(QCoro::waitFor(m_db.getChannelById("e3"))->id, QString("e3"));
-        QCOMPARE(QCoro::waitFor(m_db.getChannelById("nope")), std::nullopt);
+        awaitTask(m_db.insertChannelsChunk(makeEntries(5), 0));
+        QCOMPARE(awaitTask(m_db.getChannelById("e3"))->id, QString("e3"));
+        QCOMPARE(awaitTask(m_db.getChannelById("nope")), std::nullopt);
         QStringList found =
-            idsOf(QCoro::waitFor(m_db.getChannelsByIds({"e4", "gone", "e1", "e4"})));
+            idsOf(awaitTask(m_db.getChannelsByIds({"e4", "gone", "e1", "e4"})));
         found.sort();
         QCOMPARE(found, (QStringList{"e1", "e4"}));
     }
 
     void emptyInputsRunNoQuery() {
         StatementTrace trace(m_db);
-        QVERIFY(QCoro::waitFor(m_db.getChannelsByIds({})).isEmpty());
-        QVERIFY(QCoro::waitFor(m_db.getSeriesByIds({})).isEmpty());
-        QVERIFY(QCoro::waitFor(m_db.searchChannels("   ")).isEmpty());
-        QVERIFY(QCoro::waitFor(m_db.searchSeries(" \t ")).isEmpty());
+        QVERIFY(awaitTask(m_db.getChannelsByIds({})).isEmpty());
+        QVERIFY(awaitTask(m_db.getSeriesByIds({})).isEmpty());
+        QVERIFY(awaitTask(m_db.searchChannels("   ")).isEmpty());
+        QVERIFY(awaitTask(m_db.searchSeries(" \t ")).isEmpty());
         QCOMPARE(trace.statements(), QStringList());
     }
 
@@ -181,7 +182,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(std::optional<ContentCategory>, section);
         QFETCH(QStringList, expected);
-        QCoro::waitFor(
+        awaitTask(
             m_db.insertChannelsChunk({makeEntry("pct", ContentCategory::live, {}, "100% Sport"),
                                       makeEntry("num", ContentCategory::live, {}, "1005 Sport"),
                                       makeEntry("x100", ContentCategory::live, {}, "100X Sport"),
@@ -192,36 +193,36 @@ private slots:
                                       makeEntry("accdc", ContentCategory::live, {}, "ACDC Live"),
                                       makeEntry("mov", ContentCategory::movie, {}, "Sport Movie")},
                                      0));
-        QStringList found = idsOf(QCoro::waitFor(m_db.searchChannels(query, section)));
+        QStringList found = idsOf(awaitTask(m_db.searchChannels(query, section)));
         found.sort();
         QCOMPARE(found, expected);
     }
 
     void searchStopsAtSixty() {
-        QCoro::waitFor(m_db.insertChannelsChunk(makeEntries(70), 0));
-        QCOMPARE(QCoro::waitFor(m_db.searchChannels("Entry")).size(), 60);
+        awaitTask(m_db.insertChannelsChunk(makeEntries(70), 0));
+        QCOMPARE(awaitTask(m_db.searchChannels("Entry")).size(), 60);
     }
 
     void episodesWithoutSeasonAreSeasonOne() {
         ChannelItem placeholder = makeEpisode("ph", "s1", "Show", {}, {});
         placeholder.streamUrl.clear();
-        QCoro::waitFor(m_db.insertChannelsChunk(
+        awaitTask(m_db.insertChannelsChunk(
             {placeholder, makeEpisode("e2", "s1", "Show E2", {}, 2),
              makeEpisode("e1", "s1", "Show E1", {}, 1), makeEpisode("eb", "s1", "Show b", {}, {}),
              makeEpisode("ea", "s1", "show A", {}, {}), makeEpisode("x", "s2", "Other", 4, 1)},
             0));
-        QCOMPARE(QCoro::waitFor(m_db.getSeasons("s1")), QList<int>{1});
-        QCOMPARE(idsOf(QCoro::waitFor(m_db.getEpisodes("s1", 1))),
+        QCOMPARE(awaitTask(m_db.getSeasons("s1")), QList<int>{1});
+        QCOMPARE(idsOf(awaitTask(m_db.getEpisodes("s1", 1))),
                  (QStringList{"ea", "eb", "e1", "e2"}));
-        QVERIFY(QCoro::waitFor(m_db.getEpisodes("s1", 2)).isEmpty());
-        QCOMPARE(QCoro::waitFor(m_db.getSeasons("s2")), QList<int>{4});
+        QVERIFY(awaitTask(m_db.getEpisodes("s1", 2)).isEmpty());
+        QCOMPARE(awaitTask(m_db.getSeasons("s2")), QList<int>{4});
     }
 
     void seriesWithoutIdIsKnownByName() {
-        QCoro::waitFor(
+        awaitTask(
             m_db.insertChannelsChunk({makeEpisode("n1", {}, "Lone Show", 2, 1, "Drama")}, 0));
-        QCOMPARE(QCoro::waitFor(m_db.getSeasons("Lone Show")), QList<int>{2});
-        const auto series = QCoro::waitFor(m_db.getSeriesByIds({"Lone Show"}));
+        QCOMPARE(awaitTask(m_db.getSeasons("Lone Show")), QList<int>{2});
+        const auto series = awaitTask(m_db.getSeriesByIds({"Lone Show"}));
         QCOMPARE(series.size(), 1);
         QCOMPARE(series.first().title, QString("Lone Show"));
         QCOMPARE(series.first().groupName, std::optional<QString>("Drama"));
@@ -246,9 +247,9 @@ private slots:
         rows[0].seriesTitle = "beta";
         rows[1].seriesTitle = "Alpha";
         rows[2].seriesTitle = "Gamma";
-        QCoro::waitFor(m_db.insertChannelsChunk(rows, 0));
-        QCOMPARE(seriesIdsOf(QCoro::waitFor(m_db.getSeriesList({}, order))), expected);
-        QCOMPARE(seriesIdsOf(QCoro::waitFor(m_db.getSeriesList(QString("H"), order))),
+        awaitTask(m_db.insertChannelsChunk(rows, 0));
+        QCOMPARE(seriesIdsOf(awaitTask(m_db.getSeriesList({}, order))), expected);
+        QCOMPARE(seriesIdsOf(awaitTask(m_db.getSeriesList(QString("H"), order))),
                  QStringList{"s-c"});
     }
 
@@ -257,11 +258,11 @@ private slots:
         for (int i = 0; i < 510; ++i)
             rows << makeEpisode(QString::number(i), QString("s%1").arg(i, 3, 10, QChar('0')), "x",
                                 1, 1);
-        QCoro::waitFor(m_db.insertChannelsChunk(rows, 0));
-        const auto list = QCoro::waitFor(m_db.getSeriesList({}, SeriesOrder::titleAsc));
+        awaitTask(m_db.insertChannelsChunk(rows, 0));
+        const auto list = awaitTask(m_db.getSeriesList({}, SeriesOrder::titleAsc));
         QCOMPARE(list.size(), 500);
         QCOMPARE(list.first().seriesId, QString("s000"));
-        QCOMPARE(QCoro::waitFor(m_db.countSeries()), 510);
+        QCOMPARE(awaitTask(m_db.countSeries()), 510);
     }
 
     void seriesLookupsGroupsAndSearch() {
@@ -275,16 +276,16 @@ private slots:
         rows[0].seriesTitle = "Zoo 100%";
         rows[2].seriesTitle = "zebra";
         rows[3].seriesTitle = "Quiet";
-        QCoro::waitFor(m_db.insertChannelsChunk(rows, 0));
+        awaitTask(m_db.insertChannelsChunk(rows, 0));
 
         // In the order of the ids asked for; unknown ids are skipped.
-        QCOMPARE(seriesIdsOf(QCoro::waitFor(m_db.getSeriesByIds({"c", "zz", "a"}))),
+        QCOMPARE(seriesIdsOf(awaitTask(m_db.getSeriesByIds({"c", "zz", "a"}))),
                  (QStringList{"c", "a"}));
-        const auto groups = QCoro::waitFor(m_db.getSeriesGroups(GroupOrder::nameAsc));
+        const auto groups = awaitTask(m_db.getSeriesGroups(GroupOrder::nameAsc));
         QCOMPARE(groups, (QList<GroupCount>{{"Drama", 2}, {"Kids", 1}}));
-        QCOMPARE(seriesIdsOf(QCoro::waitFor(m_db.searchSeries(" Z "))), (QStringList{"b", "a"}));
-        QCOMPARE(seriesIdsOf(QCoro::waitFor(m_db.searchSeries("0%"))), QStringList{"a"});
-        QCOMPARE(QCoro::waitFor(m_db.countSeries()), 4);
+        QCOMPARE(seriesIdsOf(awaitTask(m_db.searchSeries(" Z "))), (QStringList{"b", "a"}));
+        QCOMPARE(seriesIdsOf(awaitTask(m_db.searchSeries("0%"))), QStringList{"a"});
+        QCOMPARE(awaitTask(m_db.countSeries()), 4);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "await_task.h"
 #include "channel_store_fixture.h"
 #include "core/utils/error.h"
 #include "in_memory_secure_store.h"
@@ -28,7 +29,7 @@ QList<int> expectedSliceStatements(int count) {
 }
 
 int preparedInsertShapes(LocalDatabaseService& db) {
-    return QCoro::waitFor(db.run([](SqliteConnection& c) {
+    return awaitTask(db.run([](SqliteConnection& c) {
         int count = 0;
         for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle(), nullptr); s;
              s = sqlite3_next_stmt(c.handle(), s))
@@ -49,9 +50,9 @@ private slots:
     void init() { clearStore(m_db); }
 
     void replaceWritesSlicesOf500InStatementsOf64() {
-        QCoro::waitFor(m_db.replaceChannelsForPlaylist("p1", makeEntries(40, "old")));
+        awaitTask(m_db.replaceChannelsForPlaylist("p1", makeEntries(40, "old")));
         StatementTrace trace(m_db);
-        QCoro::waitFor(m_db.replaceChannelsForPlaylist("p1", makeEntries(1234)));
+        awaitTask(m_db.replaceChannelsForPlaylist("p1", makeEntries(1234)));
 
         QCOMPARE(trace.insertRowCounts(), expectedSliceStatements(1234));
         const QStringList statements = trace.statements();
@@ -71,7 +72,7 @@ private slots:
         // Each statement shape is prepared once and reused by later writes.
         const int shapes = preparedInsertShapes(m_db);
         QCOMPARE(shapes, 4);  // 40 rows from the setup, then 64, 52 and 42
-        QCoro::waitFor(m_db.replaceChannelsForPlaylist("p1", makeEntries(1234)));
+        awaitTask(m_db.replaceChannelsForPlaylist("p1", makeEntries(1234)));
         QCOMPARE(preparedInsertShapes(m_db), shapes);
     }
 
@@ -82,9 +83,9 @@ private slots:
         full.streamId = "991";
         full.groupOrder = 4;
         const ChannelItem bare = makeEntry("x2", ContentCategory::movie);
-        QCoro::waitFor(m_db.insertChannelsChunk({full, bare}, 0));
-        QCOMPARE(QCoro::waitFor(m_db.getChannelById("x1")), std::optional<ChannelItem>(full));
-        QCOMPARE(QCoro::waitFor(m_db.getChannelById("x2")), std::optional<ChannelItem>(bare));
+        awaitTask(m_db.insertChannelsChunk({full, bare}, 0));
+        QCOMPARE(awaitTask(m_db.getChannelById("x1")), std::optional<ChannelItem>(full));
+        QCOMPARE(awaitTask(m_db.getChannelById("x2")), std::optional<ChannelItem>(bare));
     }
 
     void sortHintWinsOverPosition_data() {
@@ -99,9 +100,9 @@ private slots:
         QList<ChannelItem> items = makeEntries(10);
         items[4].sortHint = 7;
         if (replace)
-            QCoro::waitFor(m_db.replaceChannelsForPlaylist("p1", items));
+            awaitTask(m_db.replaceChannelsForPlaylist("p1", items));
         else
-            QCoro::waitFor(m_db.insertChannelsChunk(items, startIndex));
+            awaitTask(m_db.insertChannelsChunk(items, startIndex));
         for (int i = 0; i < items.size(); ++i) {
             const qint64 expected = i == 4 ? 7 : startIndex + i;
             QCOMPARE(scalar(m_db, "SELECT sort_order FROM channels WHERE id = ?", {items[i].id}),
@@ -110,29 +111,29 @@ private slots:
     }
 
     void chunkReplacesRowsWithTheSameId() {
-        QCoro::waitFor(m_db.insertChannelsChunk(makeEntries(3), 0));
+        awaitTask(m_db.insertChannelsChunk(makeEntries(3), 0));
         QList<ChannelItem> again = makeEntries(1);
         again[0].name = "Renamed";
-        QCoro::waitFor(m_db.insertChannelsChunk(again, 50));
+        awaitTask(m_db.insertChannelsChunk(again, 50));
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), 3);
-        QCOMPARE(QCoro::waitFor(m_db.getChannelById("e0"))->name, QString("Renamed"));
+        QCOMPARE(awaitTask(m_db.getChannelById("e0"))->name, QString("Renamed"));
         QCOMPARE(scalar(m_db, "SELECT sort_order FROM channels WHERE id = 'e0'"), 50);
     }
 
     void emptyWritesRunNothing() {
-        QCoro::waitFor(m_db.insertChannelsChunk(makeEntries(5), 0));
+        awaitTask(m_db.insertChannelsChunk(makeEntries(5), 0));
         StatementTrace trace(m_db);
-        QCoro::waitFor(m_db.insertChannelsChunk({}, 0));
-        QCoro::waitFor(m_db.replaceSeriesEpisodes("s1", {}));
+        awaitTask(m_db.insertChannelsChunk({}, 0));
+        awaitTask(m_db.replaceSeriesEpisodes("s1", {}));
         QCOMPARE(trace.statements(), QStringList());
 
         // An empty replacement only deletes the playlist's own rows.
         ChannelItem other = makeEntry("o1", ContentCategory::live);
         other.playlistId = "p2";
-        QCoro::waitFor(m_db.insertChannelsChunk({other}, 0));
-        QCoro::waitFor(m_db.replaceChannelsForPlaylist("p1", {}));
+        awaitTask(m_db.insertChannelsChunk({other}, 0));
+        awaitTask(m_db.replaceChannelsForPlaylist("p1", {}));
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), 1);
-        QCOMPARE(QCoro::waitFor(m_db.countChannels({}, QString("p2"))), 1);
+        QCOMPARE(awaitTask(m_db.countChannels({}, QString("p2"))), 1);
     }
 
     void failedWriteLeavesNothingOfIt_data() {
@@ -146,11 +147,11 @@ private slots:
         QList<ChannelItem> before = makeEntries(40, "old");
         before.append(makeEpisode("ph", "s1", "Show", {}, {}));
         before.last().streamUrl.clear();  // the series' placeholder row
-        QCoro::waitFor(m_db.insertChannelsChunk(before, 0));
+        awaitTask(m_db.insertChannelsChunk(before, 0));
         const qint64 rowsBefore = scalar(m_db, "SELECT COUNT(*) FROM channels");
 
         // The row named "boom" fails in the middle of a statement in the middle of the write.
-        QCoro::waitFor(m_db.run([](SqliteConnection& c) {
+        awaitTask(m_db.run([](SqliteConnection& c) {
             c.executeScript(
                 "CREATE TEMP TRIGGER fail_boom BEFORE INSERT ON channels "
                 "WHEN NEW.name = 'boom' BEGIN SELECT RAISE(ABORT, 'injected'); END");
@@ -173,14 +174,14 @@ private slots:
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), rowsBefore);
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id LIKE 'new%'"), 0);
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id = 'ph'"), 1);
-        const bool idle = QCoro::waitFor(
+        const bool idle = awaitTask(
             m_db.run([](SqliteConnection& c) { return sqlite3_get_autocommit(c.handle()) != 0; }));
         QVERIFY(idle);
 
         // The connection is usable afterwards: the same write now succeeds.
-        QCoro::waitFor(
+        awaitTask(
             m_db.run([](SqliteConnection& c) { c.executeScript("DROP TRIGGER temp.fail_boom"); }));
-        QCoro::waitFor(write());
+        awaitTask(write());
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id LIKE 'new%'"), 1234);
     }
 
@@ -213,9 +214,9 @@ private slots:
         auto read = m_db.countChannels();
         auto page =
             m_db.getChannelsPaged(ContentCategory::live, {}, 0, ChannelOrder::playlistDefault);
-        const int counted = QCoro::waitFor(read);
-        const auto firstPage = QCoro::waitFor(page);
-        QCoro::waitFor(write);
+        const int counted = awaitTask(read);
+        const auto firstPage = awaitTask(page);
+        awaitTask(write);
         writing = false;
         observer.join();
 
@@ -232,10 +233,10 @@ private slots:
             item.streamUrl.clear();
             return item;
         };
-        QCoro::waitFor(m_db.insertChannelsChunk({placeholder("ph1", "s1"), placeholder("ph2", "s2"),
+        awaitTask(m_db.insertChannelsChunk({placeholder("ph1", "s1"), placeholder("ph2", "s2"),
                                                  makeEpisode("old-ep", "s1", "s1 S01E01", 1, 1)},
                                                 0));
-        QCoro::waitFor(
+        awaitTask(
             m_db.replaceSeriesEpisodes("s1", {makeEpisode("ep2", "s1", "s1 S01E02", 1, 2),
                                               makeEpisode("ep3", "s1", "s1 S01E03", 1, 3)}));
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id = 'ph1'"), 0);
@@ -258,11 +259,11 @@ private slots:
         ChannelItem elsewhere = makeEpisode("z1", "zeta", "zeta S01E01", 1, 1, "One show");
         elsewhere.playlistId = "p2";
         rows.append(elsewhere);
-        QCoro::waitFor(m_db.insertChannelsChunk(rows, 0));
+        awaitTask(m_db.insertChannelsChunk(rows, 0));
 
-        QCoro::waitFor(m_db.cleanupFakeSeriesGroups("p1"));
+        awaitTask(m_db.cleanupFakeSeriesGroups("p1"));
         auto group = [&](const char* id) {
-            return QCoro::waitFor(m_db.getChannelById(id))->groupName;
+            return awaitTask(m_db.getChannelById(id))->groupName;
         };
         QCOMPARE(group("a1"), std::optional<QString>("Two shows"));
         QCOMPARE(group("b1"), std::optional<QString>("Two shows"));
@@ -273,13 +274,13 @@ private slots:
     }
 
     void clearCacheKeepsFavoritesAndPlaylists() {
-        QCoro::waitFor(m_db.insertChannelsChunk(makeEntries(3), 0));
-        QCoro::waitFor(m_db.setFavorite("e1", true));
-        QCoro::waitFor(m_db.touchWatchedAt("e1"));
-        QCoro::waitFor(m_db.clearCache());
+        awaitTask(m_db.insertChannelsChunk(makeEntries(3), 0));
+        awaitTask(m_db.setFavorite("e1", true));
+        awaitTask(m_db.touchWatchedAt("e1"));
+        awaitTask(m_db.clearCache());
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), 0);
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM watch_history"), 0);
-        QCOMPARE(QCoro::waitFor(m_db.getFavoriteIds()), QStringList{"e1"});
+        QCOMPARE(awaitTask(m_db.getFavoriteIds()), QStringList{"e1"});
     }
 };
 

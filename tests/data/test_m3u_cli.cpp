@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "await_task.h"
 #include "core/utils/error.h"
 #include "data/models/map_form.h"
 #include "data/services/local_database_service.h"
@@ -108,7 +109,7 @@ private slots:
         PlaylistParserService service;
         QList<ChannelItem> fromFile, fromHttp;
         QString error;
-        QCoro::waitFor(
+        test::awaitTask(
             capture(service.parseLocalFile(path, "cli", QString(), {}), &fromFile, &error));
         QCOMPARE(error, QString());
         QVERIFY(fromFile.size() > 1000);
@@ -119,7 +120,7 @@ private slots:
 
         Playlist web = storedPlaylist("web");
         web.m3uUrl = m_server.url("/tricky.m3u").toString();
-        QCoro::waitFor(capture(service.fetchAndParse(web, {}), &fromHttp, &error));
+        test::awaitTask(capture(service.fetchAndParse(web, {}), &fromHttp, &error));
         QCOMPARE(error, QString());
         const Run remote = cli({"parse", web.m3uUrl.value(), "--playlist-id", "web"});
         QCOMPARE(remote.exitCode, 0);
@@ -146,9 +147,9 @@ private slots:
         {
             test::InMemorySecureStore secrets;
             LocalDatabaseService db(secrets);
-            QCoro::waitFor(db.upsertPlaylist(storedPlaylist("other")));
+            test::awaitTask(db.upsertPlaylist(storedPlaylist("other")));
             ChannelItem row{"other_1", "other", "Kept", std::nullopt, "http://o/1.ts"};
-            QCoro::waitFor(db.insertChannelsChunk({row}, 0));
+            test::awaitTask(db.insertChannelsChunk({row}, 0));
         }
         QByteArray body = "#EXTM3U\n";
         for (int i = 0; i < 4500; ++i)
@@ -167,13 +168,13 @@ private slots:
 
         test::InMemorySecureStore secrets;
         LocalDatabaseService db(secrets);
-        const auto playlist = QCoro::waitFor(db.getPlaylist(id));
+        const auto playlist = test::awaitTask(db.getPlaylist(id));
         QVERIFY(playlist.has_value());
         QCOMPARE(playlist->name, QStringLiteral("Big"));
         QVERIFY(playlist->lastRefreshedAt.has_value());
-        QCOMPARE(QCoro::waitFor(db.countChannels(std::nullopt, id)), 4501);
-        QCOMPARE(QCoro::waitFor(db.countChannels(std::nullopt, QStringLiteral("other"))), 1);
-        const auto order = QCoro::waitFor(db.run([id](SqliteConnection& c) {
+        QCOMPARE(test::awaitTask(db.countChannels(std::nullopt, id)), 4501);
+        QCOMPARE(test::awaitTask(db.countChannels(std::nullopt, QStringLiteral("other"))), 1);
+        const auto order = test::awaitTask(db.run([id](SqliteConnection& c) {
             return c.select(
                 "SELECT MIN(sort_order) AS lo, MAX(sort_order) AS hi, "
                 "COUNT(DISTINCT sort_order) AS n FROM channels WHERE playlist_id = ?",
@@ -191,8 +192,8 @@ private slots:
         QVERIFY2(run.err.contains("HTTP 404"), run.err.constData());
         test::InMemorySecureStore secrets;
         LocalDatabaseService db(secrets);
-        QCOMPARE(QCoro::waitFor(db.countChannels(std::nullopt, QStringLiteral("other"))), 1);
-        const auto other = QCoro::waitFor(db.getPlaylist(QStringLiteral("other")));
+        QCOMPARE(test::awaitTask(db.countChannels(std::nullopt, QStringLiteral("other"))), 1);
+        const auto other = test::awaitTask(db.getPlaylist(QStringLiteral("other")));
         QVERIFY(other && other->lastRefreshedAt.has_value());
     }
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include "await_task.h"
 #include "core/utils/error.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/m3u_worker.h"
@@ -73,7 +74,7 @@ Outcome fetch(PlaylistParserService& service, const Playlist& playlist,
     PlaylistParserService::BatchCallback callback = [&outcome](QList<ChannelItem> batch) {
         return record(&outcome, std::move(batch));
     };
-    QCoro::waitFor(capture(service.fetchAndParse(playlist, callback, collect), &outcome));
+    test::awaitTask(capture(service.fetchAndParse(playlist, callback, collect), &outcome));
     return outcome;
 }
 
@@ -284,7 +285,7 @@ private slots:
             }(calls);
         };
         auto task = service.fetchAndParse(m3uPlaylist(m_server.url("/list").toString()), callback);
-        const auto result = QCoro::waitFor(task);
+        const auto result = test::awaitTask(task);
         QCOMPARE(calls, 3);
         QCOMPARE(result.size(), 1500);  // the failed batch stays in the result
         verifyNoWorkerLeft();
@@ -434,7 +435,7 @@ private:
             }
         };
         session.start();
-        QCoro::waitFor(consume());
+        test::awaitTask(consume());
         session.shutdown();
         return seen;
     }

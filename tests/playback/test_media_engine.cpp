@@ -58,7 +58,7 @@ private Q_SLOTS:
         std::unique_ptr<MediaEngine> engine =
             mini ? createMiniPlayerEngine(headless())
                  : std::make_unique<MediaEngine>(headless(fullPlayerConfiguration()));
-        QCoro::waitFor(engine->open(m_server.url(path).toString(),
+        test::awaitTask(engine->open(m_server.url(path).toString(),
                                     mini ? miniPlayerHeaders() : fullPlayerHeaders()));
         QTRY_VERIFY(engine->state().position > 300ms);
         const auto requests = m_server.requests();
@@ -68,13 +68,13 @@ private Q_SLOTS:
                                 [](const auto& r) { return r.path.endsWith(".ts"); }));
         }
         for (const auto& request : requests) QCOMPARE(request.headers.value("user-agent"), agent);
-        QCoro::waitFor(engine->dispose());
+        test::awaitTask(engine->dispose());
     }
 
     void trackListsStartWithPseudoTracks() {
         MediaEngine engine(headless());
         QSignalSpy lists(&engine, &MediaEngine::trackListsChanged);
-        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QTRY_VERIFY(engine.state().audioTracks.size() == 4);
         const MediaEngineState state = engine.state();
         const QList<MediaTrack> audio{
@@ -95,7 +95,7 @@ private Q_SLOTS:
         MediaEngine engine(headless());
         QSignalSpy playing(&engine, &MediaEngine::playingChanged);
         QSignalSpy started(&engine, &MediaEngine::playbackStarted);
-        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QTRY_VERIFY(engine.state().playing);
         QTRY_COMPARE(started.size(), 1);
         QTRY_COMPARE(engine.state().width, std::optional<int>(test::TestMedia::kWidth));
@@ -111,10 +111,10 @@ private Q_SLOTS:
         // A stream opened after a pause plays.
         engine.playOrPause();
         QTRY_VERIFY(!engine.state().playing);
-        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/hls/stream.m3u8")).toString()));
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/hls/stream.m3u8")).toString()));
         QTRY_VERIFY(engine.state().playing);
 
-        QCoro::waitFor(engine.seek(9000ms));
+        test::awaitTask(engine.seek(9000ms));
         QTRY_VERIFY(engine.state().position >= 9000ms);
         engine.setAudioTrack(QStringLiteral("2"));
         engine.setSubtitleTrack(QStringLiteral("1"));
@@ -122,21 +122,27 @@ private Q_SLOTS:
         QCOMPARE(engine.state().subtitleTrack, QStringLiteral("1"));
     }
 
+    // messages: the texts the failure may have. A network failure carries the engine's own
+    // last log line, with the stream's address removed; which of its two lines comes last
+    // varies from run to run.
     void openFailures_data() {
         QTest::addColumn<QString>("url");
-        QTest::newRow("nothing listens") << deadAddress();
+        QTest::addColumn<QStringList>("messages");
+        const QStringList unsupported{"This kind of stream address is not supported."};
+        const QStringList network{"Failed to open [link removed]", "loading failed"};
+        QTest::newRow("nothing listens") << deadAddress() << network;
         QTest::newRow("server answers 404")
-            << m_server.url(QStringLiteral("/missing.ts")).toString();
-        QTest::newRow("engine-only source") << QStringLiteral("lavfi://testsrc");
-        QTest::newRow("descriptor source") << QStringLiteral("fd://0");
+            << m_server.url(QStringLiteral("/missing.ts")).toString() << network;
+        QTest::newRow("engine-only source") << QStringLiteral("lavfi://testsrc") << unsupported;
+        QTest::newRow("descriptor source") << QStringLiteral("fd://0") << unsupported;
     }
     void openFailures() {
         QFETCH(QString, url);
+        QFETCH(QStringList, messages);
         MediaEngine engine(headless());
         QSignalSpy errors(&engine, &MediaEngine::errorOccurred);
-        const std::optional<QString> failure = test::failureOf(engine.open(url));
-        QVERIFY(failure.has_value());
-        QVERIFY(!failure->isEmpty());
+        const QString failure = test::failureOf(engine.open(url)).value_or(QString());
+        QVERIFY2(messages.contains(failure), qPrintable(failure));
         QVERIFY(!engine.state().playing);
         // A failed open is the open's failure, not a playback error.
         QCOMPARE(errors.size(), 0);
@@ -150,27 +156,29 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/stalling.mkv"), stall);
         QCoro::Task<void> first =
             engine.open(m_server.url(QStringLiteral("/stalling.mkv")).toString());
-        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
-        QVERIFY(test::failureOf(std::move(first)).has_value());
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        QCOMPARE(test::failureOf(std::move(first)).value_or(QString()),
+                 QStringLiteral("A newer stream replaced this one."));
         QTRY_VERIFY(engine.state().playing);
     }
 
     void propertiesAndDispose() {
         MediaEngine engine(headless());
-        QCoro::waitFor(
+        test::awaitTask(
             engine.setEngineProperty(QStringLiteral("cache-secs"), QStringLiteral("15")));
         QVERIFY(test::failureOf(engine.setEngineProperty(QStringLiteral("no-such-property"),
                                                          QStringLiteral("1")))
                     .has_value());
-        QCoro::waitFor(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QSignalSpy disposed(&engine, &MediaEngine::disposed);
-        QCoro::waitFor(engine.dispose());
+        test::awaitTask(engine.dispose());
         QCOMPARE(disposed.size(), 1);
         QVERIFY(engine.isDisposed());
         QVERIFY(!engine.state().playing);
-        QVERIFY(test::failureOf(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()))
-                    .has_value());
-        QCoro::waitFor(engine.dispose());  // a second dispose does nothing
+        QCOMPARE(test::failureOf(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()))
+                     .value_or(QString()),
+                 QStringLiteral("The player was closed."));
+        test::awaitTask(engine.dispose());  // a second dispose does nothing
     }
 };
 

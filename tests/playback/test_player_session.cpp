@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include "await_task.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "fixture_http_server.h"
@@ -69,10 +70,10 @@ class TestPlayerSession : public QObject {
     }
 
     void storePosition(const QString& id, std::chrono::milliseconds position) {
-        QCoro::waitFor(m_database->markWatched(id, 12000ms, position));
+        test::awaitTask(m_database->markWatched(id, 12000ms, position));
     }
     std::optional<std::chrono::milliseconds> storedPosition(const QString& id) {
-        return QCoro::waitFor(m_database->getResumePosition(id));
+        return test::awaitTask(m_database->getResumePosition(id));
     }
 
 private Q_SLOTS:
@@ -165,7 +166,7 @@ private Q_SLOTS:
         for (const QString& pair : expected) {
             const QString name = pair.section(QLatin1Char('='), 0, 0);
             QCOMPARE(
-                name + QLatin1Char('=') + QCoro::waitFor(session->engine()->engineProperty(name)),
+                name + QLatin1Char('=') + test::awaitTask(session->engine()->engineProperty(name)),
                 pair);
         }
         session->close();
@@ -269,6 +270,23 @@ private Q_SLOTS:
         session->close();
     }
 
+    // The window, and with it the dialogs service, can go while a session still loads: the
+    // resume question then counts as dismissed instead of reaching a deleted service.
+    void resumeQuestionWithTheDialogsGone() {
+        auto dialogs = std::make_unique<test::RecordingDialogs>();
+        dialogs->answers.enqueue(true);
+        const ChannelItem item = entry(ContentCategory::movie);
+        storePosition(item.id, 20000ms);
+        auto session = newSession(dialogs.get());
+        dialogs.reset();
+        session->start(item, {});
+        QTRY_VERIFY(!session->isLoading());
+        QCOMPARE(session->errorText(), QString());
+        QTRY_VERIFY(session->position() > 0ms);
+        QVERIFY2(session->position() < 10000ms, qPrintable(QString::number(session->position().count())));
+        session->close();
+    }
+
     // A channel switch while the first load still waits for its question: the first load gives
     // up when answered, and only the second entry plays.
     void newerLoadOvertakesOlder() {
@@ -298,7 +316,7 @@ private Q_SLOTS:
     // engine goes with it.
     void closingBorrowedAndOwnEngines() {
         auto engine = headlessEngine();
-        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
+        test::awaitTask(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
                                     miniPlayerHeaders()));
         QTRY_VERIFY(engine->state().playing);
         QTRY_VERIFY(engine->state().audioTracks.size() == 4);
@@ -315,10 +333,9 @@ private Q_SLOTS:
         QVERIFY(m_server.requests().isEmpty());  // nothing reopened
         QCOMPARE(borrowing->close().id, item.id);
         const auto before = engine->state().position;
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->state().position > before, 15000);
         QVERIFY(!engine->isDisposed());
         QVERIFY(engine->state().playing);
-        QVERIFY(engine->state().position > before);
 
         auto owning = newSession();
         owning->start(item, {item});

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "await_task.h"
 #include "fixture_http_server.h"
 #include "playback/media_engine.h"
 #include "playback/video_surface.h"
@@ -119,14 +120,14 @@ private Q_SLOTS:
             QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 10000);
         // Held near the first picture, which the reference shows.
-        QCoro::waitFor(engine.setEngineProperty(QStringLiteral("pause"), QStringLiteral("yes")));
+        test::awaitTask(engine.setEngineProperty(QStringLiteral("pause"), QStringLiteral("yes")));
         // Attaching chose the drawing output, the default decoding and the subtitle look.
         for (const auto& [name, value] :
              {std::pair{"vo", "libmpv"}, std::pair{"hwdec", "auto"},
               std::pair{"panscan", "1.000000"}, std::pair{"sub-font-size", "32.000000"},
               std::pair{"sub-back-color", "#AA000000"}, std::pair{"sub-margin-y", "24"},
               std::pair{"sub-ass-line-spacing", "13.000000"}})
-            QCOMPARE(QCoro::waitFor(engine.engineProperty(QString::fromLatin1(name))),
+            QCOMPARE(test::awaitTask(engine.engineProperty(QString::fromLatin1(name))),
                      QString::fromLatin1(value));
 
         int best = 0;
@@ -143,7 +144,7 @@ private Q_SLOTS:
 
         // The engine can go first: the surface still holds the player until its render context
         // is freed with the window's scene graph.
-        QCoro::waitFor(engine.dispose());
+        test::awaitTask(engine.dispose());
         window.grabWindow();
     }
 

@@ -3,11 +3,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "await_task.h"
 #include "core/utils/app_identity.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "in_memory_secure_store.h"
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
+#include "presentation/providers/playlists_notifier.h"
 #include "presentation/screens/home/home_shell_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
@@ -56,6 +58,7 @@ class TestHomeShellStart : public QObject {
 
     QTemporaryDir m_dir;
     test::RecordingNavigator m_navigator;
+    test::RecordingSheets m_sheets;
     test::RecordingNotices m_notices;
     test::RecordingDialogs m_dialogs;
 
@@ -68,7 +71,7 @@ class TestHomeShellStart : public QObject {
             [] { return std::make_unique<test::InMemorySecureStore>(); },
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("prefs.ini")); },
             nullptr, cloudSyncPending});
-        container->setUiServices(&m_navigator, &m_notices, &m_dialogs);
+        container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
         return container;
     }
 
@@ -76,12 +79,12 @@ class TestHomeShellStart : public QObject {
     // written by someone else, as after a restart.
     void store(const QList<StoredPlaylist>& playlists) {
         auto writer = makeContainer();
-        LocalDatabaseService& db = writer->localDatabaseService();
+        LocalDatabaseService& db = writer->service<LocalDatabaseService>();
         int minutes = 0;
         for (const StoredPlaylist& p : playlists) {
-            QCoro::waitFor(db.upsertPlaylist(makePlaylist(p, ++minutes)));
+            test::awaitTask(db.upsertPlaylist(makePlaylist(p, ++minutes)));
             if (p.entries > 0)
-                QCoro::waitFor(db.insertChannelsChunk(makeEntries(p.id, p.entries), 0));
+                test::awaitTask(db.insertChannelsChunk(makeEntries(p.id, p.entries), 0));
         }
     }
 
@@ -117,11 +120,11 @@ private slots:
         auto container = makeContainer();
         HomeShellController shell;
         shell.setContainer(container.get());
-        QCoro::waitFor(shell.start());
+        test::awaitTask(shell.start());
         if (opensPlaylists) {
             QCOMPARE(m_navigator.pushed.size(), 1);
-            QCOMPARE(m_navigator.pushed.first().screen, QStringLiteral("PlaylistsScreen"));
-            QCOMPARE(m_navigator.pushed.first().arguments.value("openAddSheet"), QVariant(false));
+            QCOMPARE(m_navigator.pushed.first().screen(), Screen::Playlists);
+            QCOMPARE(m_navigator.pushed.first().arguments().value("openAddSheet"), QVariant(false));
         } else {
             QVERIFY(m_navigator.pushed.isEmpty());
         }
@@ -129,17 +132,25 @@ private slots:
         QCOMPARE(container->playlists()->count(), playlists.size());
     }
 
+    // The list loads once per manager: the home shell waits for that load instead of starting
+    // another, so the conversion writes the password to the keyring once.
     void convertedPlaylistIsStoredAsXtream() {
         store({{"a", true, 1, "https://tv.example:443/get.php?username=u%20x&password=p+q"}});
         auto container = makeContainer();
-        QCoro::waitFor(container->playlists()->init());
+        HomeShellController shell;
+        shell.setContainer(container.get());
+        test::awaitTask(shell.start());
+        test::awaitTask(container->playlists()->firstListLoaded());
+        auto& keyring = dynamic_cast<test::InMemorySecureStore&>(container->service<SecureStore>());
+        QCOMPARE(keyring.writeCount, 1);
+        QCOMPARE(keyring.values.value("xtream_pw_a"), QStringLiteral("p q"));
         const Playlist converted = container->playlists()->list().value(0);
         QCOMPARE(converted.type, PlaylistType::xtream);
         QCOMPARE(converted.xtreamHost, std::optional<QString>("https://tv.example"));
         QCOMPARE(converted.xtreamUsername, std::optional<QString>("u x"));
         QVERIFY(!converted.m3uUrl);
         QVERIFY(!converted.lastRefreshedAt);
-        const auto stored = QCoro::waitFor(container->localDatabaseService().getPlaylist("a"));
+        const auto stored = test::awaitTask(container->service<LocalDatabaseService>().getPlaylist("a"));
         QVERIFY(stored);
         QCOMPARE(stored->type, PlaylistType::xtream);
         QVERIFY(!stored->lastRefreshedAt);
@@ -156,7 +167,7 @@ private slots:
         auto container = makeContainer();
         HomeShellController shell;
         shell.setContainer(container.get());
-        QCoro::waitFor(shell.start());
+        test::awaitTask(shell.start());
         QCOMPARE(container->playlists()->state(), PlaylistsNotifier::State::Failed);
         QVERIFY(!container->playlists()->errorMessage().isEmpty());
         QVERIFY(m_navigator.pushed.isEmpty());
@@ -166,17 +177,16 @@ private slots:
         auto container = makeContainer();
         HomeShellController shell;
         shell.setContainer(container.get());
-        QCoro::waitFor(shell.start());
-        QCoro::waitFor(shell.start());
+        test::awaitTask(shell.start());
+        test::awaitTask(shell.start());  // ends at once: this shell has decided
         shell.firstFrameShown();
-        QTest::qWait(50);
         QCOMPARE(m_navigator.pushed.size(), 1);
         QVERIFY(shell.hasStarted());
 
         // A new shell decides again.
         HomeShellController another;
         another.setContainer(container.get());
-        QCoro::waitFor(another.start());
+        test::awaitTask(another.start());
         QCOMPARE(m_navigator.pushed.size(), 2);
     }
 
@@ -185,10 +195,13 @@ private slots:
         HomeShellController shell;
         shell.setContainer(container.get());
         auto running = shell.start();
-        QTest::qWait(50);
+        // With the (empty) list loaded, only the synchronisation holds the shell back.
+        QTRY_COMPARE(container->playlists()->state(), PlaylistsNotifier::State::Loaded);
+        QCoreApplication::processEvents();
+        QVERIFY(!running.isReady());
         QVERIFY(m_navigator.pushed.isEmpty());
         container->markFirstCloudSyncFinished();
-        QCoro::waitFor(running);
+        test::awaitTask(running);
         QCOMPARE(m_navigator.pushed.size(), 1);
     }
 
@@ -196,12 +209,11 @@ private slots:
         auto container = makeContainer(/*cloudSyncPending=*/true);
         auto shell = std::make_unique<HomeShellController>();
         shell->setContainer(container.get());
-        shell->firstFrameShown();
+        auto running = shell->start();
         shell->setShown(false);
         container->markFirstCloudSyncFinished();
-        QTest::qWait(50);
+        test::awaitTask(running);  // it ended: no later step can push
         shell.reset();
-        QTest::qWait(20);
         QVERIFY(m_navigator.pushed.isEmpty());
     }
 
@@ -210,7 +222,7 @@ private slots:
         HomeShellController shell;
         shell.setContainer(container.get());
         shell.setShown(false);
-        QCoro::waitFor(shell.start());
+        test::awaitTask(shell.start());
         QVERIFY(!shell.hasStarted());
         QVERIFY(m_navigator.pushed.isEmpty());
     }
@@ -219,9 +231,12 @@ private slots:
         store({{"a", true, 1}});
         auto container = makeContainer();
         PlaylistsNotifier* first = container->playlists();
-        QCoro::waitFor(first->init());
+        QCOMPARE(first->state(), PlaylistsNotifier::State::Loading);
+        auto waiting = first->firstListLoaded();
         QSignalSpy changed(container.get(), &AppContainer::playlistsChanged);
         container->invalidatePlaylists();
+        // Whoever waited for the discarded manager's list is let go, to ask the new one.
+        test::awaitTask(waiting);
         PlaylistsNotifier* second = container->playlists();
         QVERIFY(second != first);
         QCOMPARE(changed.count(), 1);
@@ -236,12 +251,12 @@ private slots:
         auto container = makeContainer();
         QTRY_COMPARE(container->playlists()->state(), PlaylistsNotifier::State::Loaded);
         const auto liveCount = [&container] {
-            return QCoro::waitFor(container->channelsByCategory(ContentCategory::live)).size();
+            return test::awaitTask(container->channelsByCategory(ContentCategory::live)).size();
         };
         QCOMPARE(liveCount(), 3);
         // Entries written behind the container's back stay unseen while the view is kept...
-        QCoro::waitFor(
-            container->localDatabaseService().insertChannelsChunk(makeEntries("b", 2), 3));
+        test::awaitTask(
+            container->service<LocalDatabaseService>().insertChannelsChunk(makeEntries("b", 2), 3));
         QCOMPARE(liveCount(), 3);
         // ...until the playlist list changes.
         container->invalidatePlaylists();

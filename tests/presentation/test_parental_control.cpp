@@ -21,44 +21,44 @@ private slots:
     void pinLifecycle() {
         test::InMemorySecureStore store;
         ParentalControlService parental(store);
-        QVERIFY(!QCoro::waitFor(parental.hasPin()));
-        QVERIFY(!QCoro::waitFor(parental.verifyPin(QString())));
+        QVERIFY(!test::awaitTask(parental.hasPin()));
+        QVERIFY(!test::awaitTask(parental.verifyPin(QString())));
 
-        QCoro::waitFor(parental.setPin(QStringLiteral("1234")));
+        test::awaitTask(parental.setPin(QStringLiteral("1234")));
         QCOMPARE(
             store.values.value(QStringLiteral("parental_pin_hash")),
             QStringLiteral("938afa3d23fbfa29b9df693dc380e7383e59e71e87866362beeed3be90972ac8"));
-        QVERIFY(QCoro::waitFor(parental.hasPin()));
-        QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("1234"))));
-        QVERIFY(!QCoro::waitFor(parental.verifyPin(QStringLiteral("1235"))));
+        QVERIFY(test::awaitTask(parental.hasPin()));
+        QVERIFY(test::awaitTask(parental.verifyPin(QStringLiteral("1234"))));
+        QVERIFY(!test::awaitTask(parental.verifyPin(QStringLiteral("1235"))));
 
-        QCoro::waitFor(parental.removePin());
-        QVERIFY(!QCoro::waitFor(parental.hasPin()));
-        QVERIFY(!QCoro::waitFor(parental.verifyPin(QStringLiteral("1234"))));
+        test::awaitTask(parental.removePin());
+        QVERIFY(!test::awaitTask(parental.hasPin()));
+        QVERIFY(!test::awaitTask(parental.verifyPin(QStringLiteral("1234"))));
     }
 
     void emptyStoredHashMeansNoPin() {
         test::InMemorySecureStore store;
         store.values.insert(QStringLiteral("parental_pin_hash"), QString());
         ParentalControlService parental(store);
-        QVERIFY(!QCoro::waitFor(parental.hasPin()));
+        QVERIFY(!test::awaitTask(parental.hasPin()));
         // An empty hash never verifies, not even against a PIN whose hash would be empty.
-        QVERIFY(!QCoro::waitFor(parental.verifyPin(QString())));
-        QCoro::waitFor(parental.ensureDefaultPin());
-        QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("7391"))));
+        QVERIFY(!test::awaitTask(parental.verifyPin(QString())));
+        test::awaitTask(parental.ensureDefaultPin());
+        QVERIFY(test::awaitTask(parental.verifyPin(QStringLiteral("7391"))));
     }
 
     void defaultPinSeededOnlyWhenNoneStored() {
         test::InMemorySecureStore store;
         ParentalControlService parental(store);
-        QCoro::waitFor(parental.ensureDefaultPin());
-        QVERIFY(QCoro::waitFor(parental.verifyPin(QString::fromUtf8(build::kDefaultParentalPin))));
+        test::awaitTask(parental.ensureDefaultPin());
+        QVERIFY(test::awaitTask(parental.verifyPin(QString::fromUtf8(build::kDefaultParentalPin))));
 
-        QCoro::waitFor(parental.setPin(QStringLiteral("0000")));
+        test::awaitTask(parental.setPin(QStringLiteral("0000")));
         const int writes = store.writeCount;
-        QCoro::waitFor(parental.ensureDefaultPin());
+        test::awaitTask(parental.ensureDefaultPin());
         QCOMPARE(store.writeCount, writes);
-        QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("0000"))));
+        QVERIFY(test::awaitTask(parental.verifyPin(QStringLiteral("0000"))));
     }
 
     void storeFailuresReachTheCaller() {

@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "await_task.h"
 #include "data/services/app_preferences_service.h"
 #include "in_memory_secure_store.h"
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
+#include "presentation/providers/app_colors.h"
 #include "presentation/services/app_dialogs.h"
 #include "presentation/services/app_notices.h"
 #include "test_main.h"
@@ -115,8 +117,7 @@ Item {
         // A highlight removed while animating takes no further changes and leaves no errors.
         second->forceActiveFocus();
         delete first;
-        QTest::qWait(150);
-        QCOMPARE(second->scale(), 1.06);
+        QTRY_COMPARE(second->scale(), 1.06);
     }
 
     void channelListGeometry_data() {
@@ -194,18 +195,18 @@ Item {
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Exit"));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QCOMPARE(QCoro::waitFor(first), false);
+        QCOMPARE(test::awaitTask(first), false);
 
         // Two questions in a row: the second shows once the first is answered.
         auto second = dialogs->confirm({"Delete", "Delete this playlist?", "Delete"});
         auto third = dialogs->confirm({"Reload", "Reload the playlist?", "Reload"});
         QTRY_VERIFY(dialog->property("opened").toBool());
         QMetaObject::invokeMethod(dialog, "accept");
-        QCOMPARE(QCoro::waitFor(second), true);
+        QCOMPARE(test::awaitTask(second), true);
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Reload"));
         QMetaObject::invokeMethod(dialog, "reject");
-        QCOMPARE(QCoro::waitFor(third), false);
+        QCOMPARE(test::awaitTask(third), false);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(!dialogs->isOpen());
 
@@ -220,7 +221,7 @@ Item {
         QVERIFY(dialogs->isOpen());
         QVERIFY(dialog->property("visible").toBool());
         QMetaObject::invokeMethod(dialog, "accept");
-        QCOMPARE(QCoro::waitFor(fourth), true);
+        QCOMPARE(test::awaitTask(fourth), true);
     }
 
     void noticeBarFollowsNotices() {

@@ -8,7 +8,11 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/parental_control_service.h"
 #include "in_memory_secure_store.h"
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
+#include "presentation/providers/app_colors.h"
+#include "presentation/providers/auto_update_controller.h"
+#include "presentation/providers/home_layout_controller.h"
+#include "presentation/providers/theme_controller.h"
 #include "presentation/providers/startup_sequence.h"
 #include "test_main.h"
 
@@ -125,7 +129,7 @@ private slots:
         QCOMPARE(app.homeLayoutController()->layout(), HomeLayout::rail);
         QCOMPARE(paletteChanges.count(), 0);
         // Entries that are not overridden are shared with the outer scope.
-        QCOMPARE(&app.appPreferencesService(), &root.appPreferencesService());
+        QCOMPARE(&app.service<AppPreferencesService>(), &root.service<AppPreferencesService>());
         QCOMPARE(app.autoUpdateController(), root.autoUpdateController());
         QCOMPARE(app.fullscreen(), &h.fullscreen);
         // The outer scope's own controller starts from the default and restores the choice.

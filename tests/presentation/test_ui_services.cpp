@@ -1,11 +1,15 @@
+#include <QFile>
+#include <QMetaEnum>
 #include <QCoro/QCoroTask>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QWindow>
 
+#include "await_task.h"
 #include "core/utils/window_fullscreen_controller.h"
 #include "presentation/services/app_dialogs.h"
 #include "presentation/services/app_navigator.h"
+#include "presentation/services/app_sheets.h"
 #include "presentation/services/app_notices.h"
 #include "presentation/widgets/fullscreen_shortcuts.h"
 #include "test_main.h"
@@ -34,19 +38,22 @@ private slots:
         QSignalSpy pushes(&navigator, &AppNavigator::pushRequested);
         QSignalSpy pops(&navigator, &AppNavigator::popRequested);
         QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.current().screen(), Screen::Splash);
+        QCOMPARE(navigator.rootView(), QUrl("qrc:/Stellacast/SplashScreen.qml"));
 
-        auto outer = navigator.push("PlaylistsScreen", {{"openAddSheet", true}});
-        auto inner = navigator.push("Other");
+        auto outer = navigator.push(Route::playlists(true));
+        auto inner = navigator.push(Route::home());
         QCOMPARE(navigator.depth(), 3);
-        QCOMPARE(navigator.currentScreen(), QStringLiteral("Other"));
+        QCOMPARE(navigator.currentScreen(), QStringLiteral("Home"));
         QCOMPARE(pushes.count(), 2);
+        QCOMPARE(pushes.first().at(0).toUrl(), QUrl("qrc:/Stellacast/PlaylistsScreen.qml"));
         QCOMPARE(pushes.first().at(1).toMap().value("openAddSheet"), QVariant(true));
 
         navigator.pop(QStringLiteral("picked"));
-        QCOMPARE(QCoro::waitFor(inner), QVariant(QStringLiteral("picked")));
+        QCOMPARE(test::awaitTask(inner), QVariant(QStringLiteral("picked")));
         QVERIFY(!outer.isReady());
         QVERIFY(navigator.back());  // the back action hands back no result
-        QCOMPARE(QCoro::waitFor(outer), QVariant());
+        QCOMPARE(test::awaitTask(outer), QVariant());
         QCOMPARE(pops.count(), 2);
 
         // The root screen stays.
@@ -56,11 +63,54 @@ private slots:
         QCOMPARE(pops.count(), 2);
     }
 
+    // The splash giving way to the home shell: the whole stack is replaced, and whoever waited
+    // for a screen on it learns that it closed without a result.
+    void replacingTheRootClosesTheStack() {
+        AppNavigator navigator;
+        QSignalSpy replaced(&navigator, &AppNavigator::rootReplaced);
+        auto waiting = navigator.push(Route::playlists());
+        navigator.replaceRoot(Route::home());
+        QCOMPARE(test::awaitTask(waiting), QVariant());
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.current().screen(), Screen::Home);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.first().at(0).toUrl(), QUrl("qrc:/Stellacast/HomeShell.qml"));
+    }
+
+    // Every screen has a view file in the module, so a route never points at nothing.
+    void everyRouteHasAView() {
+        const QMetaEnum screens = QMetaEnum::fromType<Screens::Screen>();
+        for (int i = 0; i < screens.keyCount(); ++i) {
+            const Route route = Route::of(Screen(screens.value(i)));
+            QCOMPARE(route.name(), QString::fromLatin1(screens.key(i)));
+            const QString file = route.view().toString().replace("qrc:", ":");
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+        }
+    }
+
     void closingTheNavigatorReleasesWaiters() {
         auto navigator = std::make_unique<AppNavigator>();
-        auto waiting = navigator->push("PlaylistsScreen");
+        auto waiting = navigator->push(Route::playlists());
         navigator.reset();
-        QCOMPARE(QCoro::waitFor(waiting), QVariant());
+        QCOMPARE(test::awaitTask(waiting), QVariant());
+    }
+
+    void sheetsAnswerTopmostFirst() {
+        AppSheets sheets;
+        auto lower = sheets.open(Route::playlists(true));
+        auto upper = sheets.open(Route::home());
+        QCOMPARE(sheets.openCount(), 2);
+        QCOMPARE(sheets.view(), QUrl("qrc:/Stellacast/HomeShell.qml"));
+        sheets.close(QStringLiteral("chosen"));
+        QCOMPARE(test::awaitTask(upper), QVariant(QStringLiteral("chosen")));
+        QCOMPARE(sheets.properties().value("openAddSheet"), QVariant(true));
+        QVERIFY(sheets.back());  // dismissed: no result
+        QCOMPARE(test::awaitTask(lower), QVariant());
+        QVERIFY(!sheets.back());
+        auto gone = std::make_unique<AppSheets>();
+        auto unanswered = gone->open(Route::playlists());
+        gone.reset();
+        QCOMPARE(test::awaitTask(unanswered), QVariant());
     }
 
     void noticesReplaceOrWait() {
@@ -93,20 +143,41 @@ private slots:
         QCOMPARE(dialogs.cancelLabel(), QStringLiteral("Cancel"));
         QCOMPARE(dialogs.confirmLabel(), QStringLiteral("Exit"));
 
-        dialogs.answer(false);  // dismissed
+        const int firstId = dialogs.questionId();
+        dialogs.closed(firstId);  // dismissed (Escape, a click outside): no
         QCOMPARE(dialogs.title(), QStringLiteral("Delete"));
-        QCOMPARE(QCoro::waitFor(first), false);
-        dialogs.answer(true);
-        QCOMPARE(QCoro::waitFor(second), true);
+        QCOMPARE(test::awaitTask(first), false);
+        const int secondId = dialogs.questionId();
+        QVERIFY(secondId != firstId);
+        dialogs.answer(firstId, false);  // a late answer to a closed question: ignored
+        QVERIFY(dialogs.isOpen());
+        dialogs.answer(secondId, true);
+        dialogs.closed(secondId);  // the dialog closing after its answer changes nothing
+        QCOMPARE(test::awaitTask(second), true);
         QVERIFY(!dialogs.isOpen());
-        dialogs.answer(true);  // nothing open: ignored
+        dialogs.answer(secondId, true);  // nothing open: ignored
+    }
+
+    // A dialog closing after its answer must not answer the next question.
+    void closingAfterAnAnswerLeavesTheNextQuestion() {
+        AppDialogs dialogs;
+        auto first = dialogs.confirm({"Exit", "Leave Tessaly Player?", "Exit"});
+        auto second = dialogs.confirm({"Delete", "Delete this playlist?", "Delete"});
+        const int firstId = dialogs.questionId();
+        dialogs.answer(firstId, true);
+        dialogs.closed(firstId);
+        QCOMPARE(test::awaitTask(first), true);
+        QVERIFY(dialogs.isOpen());
+        QVERIFY(!second.isReady());
+        dialogs.closed(dialogs.questionId());
+        QCOMPARE(test::awaitTask(second), false);
     }
 
     void dialogsGoneAnswerNo() {
         auto dialogs = std::make_unique<AppDialogs>();
         auto asked = dialogs->confirm({"Exit", "Leave?", "Exit"});
         dialogs.reset();
-        QCOMPARE(QCoro::waitFor(asked), false);
+        QCOMPARE(test::awaitTask(asked), false);
     }
 
     void fullscreenKeys_data() {
@@ -135,7 +206,7 @@ private slots:
         WindowFullscreenController controller;
         controller.init(&window);
         QVERIFY(!controller.isFullscreen());
-        if (fullscreenBefore) QCoro::waitFor(controller.setFullscreen(true));
+        if (fullscreenBefore) test::awaitTask(controller.setFullscreen(true));
         QCOMPARE(window.visibility(), fullscreenBefore ? QWindow::FullScreen : QWindow::Windowed);
 
         FullscreenShortcuts shortcuts;
@@ -178,9 +249,9 @@ private slots:
     void equalFlagDoesNothing() {
         WindowFullscreenController controller;
         QSignalSpy changes(&controller, &WindowFullscreenController::fullscreenChanged);
-        QCoro::waitFor(controller.setFullscreen(false));
+        test::awaitTask(controller.setFullscreen(false));
         QCOMPARE(changes.count(), 0);
-        QCoro::waitFor(controller.toggle());  // no window yet: only the flag changes
+        test::awaitTask(controller.toggle());  // no window yet: only the flag changes
         QVERIFY(controller.isFullscreen());
         QCOMPARE(changes.count(), 1);
     }

@@ -36,7 +36,7 @@ inline QCoro::Task<void> settleVoid(QCoro::Task<void> task, std::exception_ptr* 
 // Blocks (running the event loop) until the task ends; returns its value or rethrows its
 // failure. Use this instead of QCoro::waitFor for any task that may throw.
 template <typename T>
-T awaitTask(QCoro::Task<T> task) {
+T awaitTask(QCoro::Task<T>&& task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor(detail::settleVoid(std::move(task), &error));
@@ -49,9 +49,15 @@ T awaitTask(QCoro::Task<T> task) {
     }
 }
 
+// For a task kept in a named variable.
+template <typename T>
+T awaitTask(QCoro::Task<T>& task) {
+    return awaitTask(std::move(task));
+}
+
 // Runs a task to its end and gives the message of the failure it ended with, if any.
 template <typename T>
-std::optional<QString> failureOf(QCoro::Task<T> task) {
+std::optional<QString> failureOf(QCoro::Task<T>&& task) {
     try {
         awaitTask(std::move(task));
     } catch (const Error& error) {

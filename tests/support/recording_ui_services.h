@@ -6,6 +6,7 @@
 #include "presentation/services/dialogs.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
+#include "presentation/services/sheets.h"
 
 namespace stellacast::test {
 
@@ -37,24 +38,36 @@ public:
     }
 };
 
-struct RecordedPush {
-    QString screen;
-    QVariantMap arguments;
-};
-
 // A navigator that records pushes; a pushed screen "returns" the next prepared result at once.
 class RecordingNavigator : public Navigator {
 public:
-    QList<RecordedPush> pushed;
+    QList<Route> pushed;
+    QList<Route> roots;
     QQueue<QVariant> results;
     int pops = 0;
 
-    QCoro::Task<QVariant> push(QString screen, QVariantMap arguments) override {
-        pushed.append({screen, arguments});
+    QCoro::Task<QVariant> push(Route route) override {
+        pushed.append(route);
         co_return results.isEmpty() ? QVariant() : results.dequeue();
     }
     void pop(QVariant) override { ++pops; }
+    void replaceRoot(Route route) override { roots.append(route); }
     int depth() const override { return 1 + int(pushed.size()) - pops; }
+};
+
+// Sheets that record what was opened; an opened sheet closes at once with the next prepared
+// result (none prepared: dismissed).
+class RecordingSheets : public Sheets {
+public:
+    QList<Route> opened;
+    QQueue<QVariant> results;
+
+    QCoro::Task<QVariant> open(Route sheet) override {
+        opened.append(sheet);
+        co_return results.isEmpty() ? QVariant() : results.dequeue();
+    }
+    void close(QVariant) override {}
+    int openCount() const override { return 0; }
 };
 
 }  // namespace stellacast::test

@@ -36,6 +36,10 @@ public:
     explicit LocalDatabaseService(SecureStore& secureStore, QObject* parent = nullptr);
     ~LocalDatabaseService() override;
 
+    // Start-up's check that the SQLite engine works, on a throw-away in-memory database; the
+    // file itself opens on first use. Throws when it does not.
+    static void checkEngine();
+
     // Waits for the shared open. Every caller gets the outcome of the one open of the run.
     QCoro::Task<void> database();
 
@@ -43,9 +47,8 @@ public:
     template <typename Fn>
     auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SqliteConnection&>> {
         co_await database();
-        // GCC 12 destroys a capturing lambda that is a temporary inside a co_await expression
-        // twice, so the job is a named object. Callers must do the same: build the lambda into
-        // a variable, then co_await run(std::move(job)).
+        // The job is a named object and callers build theirs the same way, then
+        // co_await run(std::move(job)): see docs/coroutines.md, rule 1.
         auto job = [this, fn = std::move(fn)]() mutable { return fn(*m_connection); };
         co_return co_await m_thread.post(std::move(job));
     }

@@ -47,7 +47,7 @@ QCoro::Task<void> ParentalControlService::ensureDefaultPin() {
     // A build without a default PIN leaves the first PIN to the user.
     const QString defaultPin = QString::fromUtf8(build::kDefaultParentalPin);
     if (defaultPin.isEmpty()) co_return;
-    // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+    // Awaited into a variable, not inside the condition: docs/coroutines.md, rule 2.
     const bool stored = co_await hasPin();
     if (stored) co_return;
     co_await setPin(defaultPin);

@@ -14,8 +14,7 @@ namespace stellacast {
 
 namespace {
 
-// (Tasks are built in named variables before co_await: GCC 12 destroys temporaries made inside a
-// co_await expression twice.)
+// (Tasks are built in named variables before co_await: docs/coroutines.md, rule 1.)
 // Runs one parse session to its end: hands each batch to the callback (one at a time, waiting
 // for it) and turns the outcome into the result or the failure.
 QCoro::Task<QList<ChannelItem>> runSession(std::unique_ptr<M3uParseSession> session,

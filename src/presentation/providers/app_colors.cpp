@@ -1,6 +1,6 @@
 #include "presentation/providers/app_colors.h"
 
-#include "presentation/providers/theme_provider.h"
+#include "presentation/providers/theme_controller.h"
 
 namespace stellacast {
 

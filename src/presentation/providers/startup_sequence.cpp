@@ -9,7 +9,7 @@
 #include "core/utils/error.h"
 #include "core/utils/window_fullscreen_controller.h"
 #include "data/services/app_preferences_service.h"
-#include "data/services/database/sqlite_connection.h"
+#include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
 #include "playback/engine_initialization.h"
 
@@ -19,11 +19,23 @@ void StartupSequence::add(QString name, Step step) {
     m_steps.append({std::move(name), std::move(step)});
 }
 
+namespace {
+
+// Free coroutines rather than capturing lambda coroutines (docs/coroutines.md, rule 3).
+QCoro::Task<void> runSync(std::function<void()> step) {
+    step();
+    co_return;
+}
+
+QCoro::Task<void> seedDefaultPin(SecureStore* store) {
+    ParentalControlService parental(*store);
+    co_await parental.ensureDefaultPin();
+}
+
+}  // namespace
+
 void StartupSequence::addSync(QString name, std::function<void()> step) {
-    add(std::move(name), [step = std::move(step)]() -> QCoro::Task<void> {
-        step();
-        co_return;
-    });
+    add(std::move(name), [step = std::move(step)] { return runSync(step); });
 }
 
 QStringList StartupSequence::names() const {
@@ -77,11 +89,7 @@ StartupSequence programStartup(StartupContext& context) {
     });
     // The system back action only exists on mobile platforms: nothing to configure here.
     s.addSync(QStringLiteral("back handling"), [] {});
-    s.addSync(QStringLiteral("database engine"), [] {
-        // The file itself opens on first use; here the engine only has to work.
-        auto probe = SqliteConnection::open(QStringLiteral(":memory:"));
-        probe->select(QStringLiteral("SELECT 1"));
-    });
+    s.addSync(QStringLiteral("database engine"), [] { LocalDatabaseService::checkEngine(); });
     s.addSync(QStringLiteral("window control"), [] {
         if (!QGuiApplication::primaryScreen())
             throw Error(QStringLiteral("No display is available (platform \"%1\").")
@@ -91,10 +99,8 @@ StartupSequence programStartup(StartupContext& context) {
         // No window exists yet: the program starts windowed.
         if (context.fullscreen) context.fullscreen->init(nullptr);
     });
-    s.add(QStringLiteral("parental PIN"), [&context]() -> QCoro::Task<void> {
-        ParentalControlService parental(context.secureStore());
-        co_await parental.ensureDefaultPin();
-    });
+    s.add(QStringLiteral("parental PIN"),
+          [&context] { return seedDefaultPin(&context.secureStore()); });
     s.addSync(QStringLiteral("palette"), [&context] {
         context.palette = AppPalette::fromChoiceId(context.preferences().themeChoiceId());
     });

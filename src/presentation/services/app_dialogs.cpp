@@ -13,17 +13,22 @@ AppDialogs::~AppDialogs() {
 
 QCoro::Task<bool> AppDialogs::confirm(Confirmation confirmation) {
     auto pending = std::make_shared<PendingAnswer>();
-    m_queue.append({std::move(confirmation), pending});
+    m_queue.append({++m_lastId, std::move(confirmation), pending});
     if (m_queue.size() == 1) emit changed();
     const QVariant answer = co_await PendingAnswer::wait(pending);
     co_return answer.toBool();
 }
 
-void AppDialogs::answer(bool confirmed) {
-    if (m_queue.isEmpty()) return;
+void AppDialogs::answer(int questionId, bool confirmed) {
+    if (m_queue.isEmpty() || m_queue.first().id != questionId) return;
     const Asked done = m_queue.takeFirst();
     emit changed();
     done.answer->give(confirmed);
+}
+
+void AppDialogs::closed(int questionId) {
+    // Dismissing a confirmation answers no.
+    answer(questionId, false);
 }
 
 QString AppDialogs::confirmLabel() const {

@@ -11,11 +11,14 @@ namespace stellacast {
 class PendingAnswer;
 
 // Confirmation dialogs drawn by the QML root, one at a time in the order they were asked.
-// The buttons and a dismissal (Escape, a click outside) answer through answer().
+// Each question shown has an id; the buttons answer it through answer(), and a close of the
+// dialog in any other way (Escape, a click outside) is reported through closed(), which
+// answers no when the question had no answer yet.
 class AppDialogs : public Dialogs {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(int questionId READ questionId NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
@@ -26,8 +29,12 @@ public:
     ~AppDialogs() override;
 
     QCoro::Task<bool> confirm(Confirmation confirmation) override;
-    // The dialog on screen closes with this answer; the next waiting one, if any, opens.
-    Q_INVOKABLE void answer(bool confirmed);
+    // The question on screen gets this answer; the next waiting one, if any, opens. Answers to
+    // a question that is no longer on screen are ignored.
+    Q_INVOKABLE void answer(int questionId, bool confirmed);
+    // The dialog showing this question closed: without an answer, that is a no.
+    Q_INVOKABLE void closed(int questionId);
+    int questionId() const { return isOpen() ? m_queue.first().id : 0; }
 
     bool isOpen() const { return !m_queue.isEmpty(); }
     QString title() const { return isOpen() ? m_queue.first().question.title : QString(); }
@@ -42,10 +49,12 @@ signals:
 
 private:
     struct Asked {
+        int id;
         Confirmation question;
         std::shared_ptr<PendingAnswer> answer;
     };
     QList<Asked> m_queue;
+    int m_lastId = 0;
 };
 
 }  // namespace stellacast

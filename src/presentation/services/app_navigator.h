@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
+#include <QUrl>
 #include <memory>
 
 #include "presentation/services/navigator.h"
@@ -10,39 +11,44 @@ namespace stellacast {
 
 class PendingAnswer;
 
-// The stack of screens drawn by the QML root. The root screen is always there; every push adds
-// one screen on top and resolves with the result it hands back when it is popped.
+// The navigator the QML root draws. It starts with the splash as its root screen; the root's
+// StackView shows the root's view and follows every push, pop and root replacement announced
+// here, and sends the back action here rather than popping itself.
 class AppNavigator : public Navigator {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     Q_PROPERTY(QString currentScreen READ currentScreen NOTIFY depthChanged)
+    Q_PROPERTY(QUrl rootView READ rootView CONSTANT)
 public:
     explicit AppNavigator(QObject* parent = nullptr);
     ~AppNavigator() override;
 
-    QCoro::Task<QVariant> push(QString screen, QVariantMap arguments = {}) override;
-    Q_INVOKABLE void pop(QVariant result = {}) override;
-    int depth() const override { return 1 + int(m_stack.size()); }
-    QString currentScreen() const;
+    QCoro::Task<QVariant> push(Route route) override;
+    void pop(QVariant result = {}) override;
+    void replaceRoot(Route route) override;
+    int depth() const override { return int(m_stack.size()); }
 
-    // A push started from the screen itself, whose result nobody waits for.
-    Q_INVOKABLE void open(const QString& screen, const QVariantMap& arguments = {});
-    // The back action: closes the top screen; the root screen stays.
+    const Route& current() const;
+    QString currentScreen() const { return current().name(); }
+    QUrl rootView() const { return m_initialRoot; }
+
+    // The back action: closes the top screen without a result; the root screen stays.
     Q_INVOKABLE bool back();
 
 signals:
-    // The QML root shows and removes the screens.
-    void pushRequested(const QString& screen, const QVariantMap& arguments);
+    void pushRequested(const QUrl& view, const QVariantMap& properties);
     void popRequested();
+    void rootReplaced(const QUrl& view, const QVariantMap& properties);
     void depthChanged();
 
 private:
     struct Entry {
-        QString screen;
-        std::shared_ptr<PendingAnswer> result;
+        Route route;
+        std::shared_ptr<PendingAnswer> result;  // none for the root
     };
     QList<Entry> m_stack;
+    QUrl m_initialRoot;
 };
 
 }  // namespace stellacast

@@ -19,8 +19,7 @@ public:
         QString cancelLabel = QStringLiteral("Cancel");
         bool dismissible = true;  // false: a click outside does not close it (the back key does)
     };
-    // Build the Confirmation in a named variable and pass it with std::move: GCC 12 destroys a
-    // brace-initialised temporary (or a capturing lambda) inside a co_await expression twice.
+    // Build the Confirmation in a named variable and pass it with std::move (docs/coroutines.md).
     virtual QCoro::Task<bool> confirm(Confirmation confirmation) = 0;
 };
 

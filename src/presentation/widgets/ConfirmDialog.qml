@@ -2,17 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Stellacast
 
-// The confirmation dialog of AppDialogs: a cancel button and a confirming button. Closing it
-// any other way (Escape, or a click outside where the question allows it) answers no.
+// The confirmation dialog of AppDialogs: a cancel button and a confirming button. It reports
+// its buttons and its closing to the service, which decides what a close without an answer means.
 Dialog {
     id: dialog
     required property AppDialogs dialogs
-    // Whether the question on screen has had its answer; a close without one answers no.
-    property bool answered: false
+    // The question this dialog is showing.
+    property int questionId: 0
 
     function sync() {
         if (dialogs.open && !visible) {
-            answered = false;
+            questionId = dialogs.questionId;
             open();
         }
     }
@@ -23,17 +23,10 @@ Dialog {
     title: dialogs.title
     closePolicy: dialogs.dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside
                                      : Popup.CloseOnEscape
-    onAccepted: {
-        answered = true;
-        dialogs.answer(true);
-    }
-    onRejected: {
-        answered = true;
-        dialogs.answer(false);
-    }
+    onAccepted: dialogs.answer(questionId, true)
+    onRejected: dialogs.answer(questionId, false)
     onClosed: {
-        if (!answered)
-            dialogs.answer(false);
+        dialogs.closed(questionId);
         Qt.callLater(sync);
     }
     Connections {

@@ -42,7 +42,7 @@ FocusScope {
                     anchors.fill: parent
                     focus: true
                     text: "Playlists"
-                    onClicked: AppContainer.openScreen("PlaylistsScreen")
+                    onClicked: AppContainer.open(Screens.Playlists)
                     Keys.onReturnPressed: clicked()
                 }
             }

@@ -3,6 +3,8 @@
 #include <QDebug>
 
 #include "data/services/local_database_service.h"
+#include "presentation/providers/playlists_notifier.h"
+#include "presentation/services/navigator.h"
 
 namespace stellacast {
 
@@ -26,8 +28,7 @@ void HomeShellController::firstFrameShown() {
 
 void HomeShellController::openPlaylistsScreen() {
     if (Navigator* navigator = m_container->navigator())
-        navigator->push(QString::fromLatin1(kPlaylistsScreen),
-                        {{QStringLiteral("openAddSheet"), false}});
+        navigator->push(Route::playlists(false));
 }
 
 QCoro::Task<void> HomeShellController::start() {
@@ -39,23 +40,22 @@ QCoro::Task<void> HomeShellController::start() {
     co_await m_container->waitForFirstCloudSync();
     if (!self || !self->stillShown()) co_return;
 
+    // The list loads once, when the container first makes its manager; a manager discarded
+    // meanwhile (a cloud synchronisation ended) hands over to the new one.
     PlaylistsNotifier* playlists = m_container->playlists();
-    if (playlists->state() == PlaylistsNotifier::State::Failed) co_return;
-    if (playlists->state() == PlaylistsNotifier::State::Loading) {
-        co_await playlists->init();
+    while (playlists->state() == PlaylistsNotifier::State::Loading) {
+        co_await playlists->firstListLoaded();
         if (!self || !self->stillShown()) co_return;
         playlists = m_container->playlists();
-        if (playlists->state() == PlaylistsNotifier::State::Failed) co_return;
     }
-    const QList<Playlist> list = playlists->state() == PlaylistsNotifier::State::Loaded
-                                     ? playlists->list()
-                                     : QList<Playlist>();
+    if (playlists->state() == PlaylistsNotifier::State::Failed) co_return;
+    const QList<Playlist> list = playlists->list();
     if (list.isEmpty()) {
         openPlaylistsScreen();
         co_return;
     }
 
-    LocalDatabaseService& db = m_container->localDatabaseService();
+    LocalDatabaseService& db = m_container->service<LocalDatabaseService>();
     for (const Playlist& playlist : list) {
         if (!playlist.lastRefreshedAt) continue;
         int count = 0;

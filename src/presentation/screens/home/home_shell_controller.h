@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
 
 namespace stellacast {
 
@@ -19,8 +19,6 @@ class HomeShellController : public QObject {
                    containerChanged REQUIRED)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
 public:
-    static constexpr const char* kPlaylistsScreen = "PlaylistsScreen";
-
     explicit HomeShellController(QObject* parent = nullptr);
 
     AppContainer* container() const { return m_container; }

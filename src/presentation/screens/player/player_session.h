@@ -17,19 +17,22 @@
 #include "playback/media_engine.h"
 #include "playback/screen_wake_lock.h"
 #include "playback/video_surface.h"
+#include "presentation/services/dialogs.h"
 
 namespace stellacast {
 
 class AppContainer;
 class AppPreferencesService;
-class Dialogs;
 class LocalDatabaseService;
 
 // What a player session reaches outside itself.
 struct PlayerSessionServices {
+    // Kept by the state container for the whole run, which outlives every screen.
     LocalDatabaseService* database = nullptr;
     AppPreferencesService* preferences = nullptr;
-    Dialogs* dialogs = nullptr;
+    // Provided by the window, which can close while a session still waits: checked at use, and
+    // a question that can no longer be asked counts as dismissed.
+    QPointer<Dialogs> dialogs;
 };
 
 // The full player's playback logic: plays one entry on its own engine or on one borrowed from
@@ -68,7 +71,7 @@ public:
     explicit PlayerSession(QObject* parent = nullptr);
     ~PlayerSession() override;  // closes
 
-    void setServices(PlayerSessionServices services) { m_services = services; }
+    void setServices(PlayerSessionServices services) { m_services = std::move(services); }
     // For QML: takes the services from the application's state container.
     Q_INVOKABLE void useContainer(stellacast::AppContainer* container);
     // Replace how an own engine and surface are made (tests run engines without a picture).

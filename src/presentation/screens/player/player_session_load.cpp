@@ -111,7 +111,9 @@ QCoro::Task<bool> PlayerSession::confirmContinueWatching(ChannelItem item,
     question.confirmLabel = QStringLiteral("Resume");
     question.cancelLabel = QStringLiteral("Start Over");
     question.dismissible = false;
-    co_return co_await m_services.dialogs->confirm(std::move(question));
+    Dialogs* dialogs = m_services.dialogs;
+    if (!dialogs) co_return false;  // the window has gone: as if dismissed
+    co_return co_await dialogs->confirm(std::move(question));
 }
 
 void PlayerSession::applyScaling() {

@@ -4,13 +4,12 @@ import Stellacast
 // The first screen: the logo, the name and a spinner, until the home shell takes its place.
 Rectangle {
     id: splash
-    signal finished
 
     color: AppContainer.colors.background
 
     SplashController {
         id: controller
-        onFinished: splash.finished()
+        container: AppContainer
     }
     // The splash counts as seen from its first frame on.
     Connections {

@@ -1,4 +1,4 @@
-#include "presentation/providers/home_layout_provider.h"
+#include "presentation/providers/home_layout_controller.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "presentation/providers/auto_update_provider.h"
+#include "presentation/providers/auto_update_controller.h"
 
 #include <QDebug>
 

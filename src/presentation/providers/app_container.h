@@ -3,55 +3,67 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "core/theme/app_palette.h"
-#include "core/utils/window_fullscreen_controller.h"
 #include "data/models/channel.h"
 #include "data/models/enums.h"
 #include "data/models/playlist.h"
-#include "presentation/providers/app_colors.h"
-#include "presentation/providers/auto_update_provider.h"
-#include "presentation/providers/home_layout_provider.h"
-#include "presentation/providers/playlist_provider.h"
-#include "presentation/providers/theme_provider.h"
-#include "presentation/services/dialogs.h"
-#include "presentation/services/navigator.h"
-#include "presentation/services/notices.h"
+#include "presentation/providers/scope_overrides.h"
+#include "presentation/providers/service_registry.h"
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace stellacast {
 
+class AppColors;
 class AppPreferencesService;
-class EpgService;
-class LocalDatabaseService;
-class ParentalControlService;
+class AutoUpdateController;
+class DerivedValueCache;
+class Dialogs;
+class HomeLayoutController;
+class Navigator;
+class Notices;
+class PlaylistsNotifier;
 class SecureStore;
+class Sheets;
+class ThemeController;
+class UiServiceRegistry;
+class WindowFullscreenController;
 
 // The state container: every service and app-wide state manager, created the first time it is
-// read and then kept for the run (each service exists once). A nested scope overrides the
-// theme and home layout controllers, so the app root starts from the values read at start-up;
-// every other entry is shared with the outer scope. Also holds the UI services that the QML
-// root provides, so controllers reach the screen only through them.
-// The playlist parser, programme guide, cloud client and cloud synchronisation services join
-// the registry as they arrive; until then the first cloud synchronisation counts as finished.
+// read and kept for the run, then destroyed in reverse order of creation. Its parts:
+// - services (service<T>()): how each is made is listed once, in app_container_services.cpp;
+// - state managers: the controllers screens bind to, and the playlist manager;
+// - derived values (DerivedValueCache): store reads kept until invalidated;
+// - UI services (UiServiceRegistry): navigator, notices, dialogs and sheets from the QML root.
+// A nested scope overrides what its ScopeOverrides name (the theme and home layout controllers
+// start from the values read at start-up); everything else is shared with the outermost scope.
 class AppContainer : public QObject {
     Q_OBJECT
+    // The types QML reaches through the container; only the generated code needs them whole.
+    Q_MOC_INCLUDE("core/utils/window_fullscreen_controller.h")
+    Q_MOC_INCLUDE("presentation/providers/app_colors.h")
+    Q_MOC_INCLUDE("presentation/providers/auto_update_controller.h")
+    Q_MOC_INCLUDE("presentation/providers/home_layout_controller.h")
+    Q_MOC_INCLUDE("presentation/providers/playlists_notifier.h")
+    Q_MOC_INCLUDE("presentation/providers/theme_controller.h")
+    Q_MOC_INCLUDE("presentation/services/dialogs.h")
+    Q_MOC_INCLUDE("presentation/services/navigator.h")
+    Q_MOC_INCLUDE("presentation/services/notices.h")
+    Q_MOC_INCLUDE("presentation/services/sheets.h")
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(ThemeController* theme READ themeController CONSTANT)
-    Q_PROPERTY(AppColors* colors READ colors CONSTANT)
-    Q_PROPERTY(HomeLayoutController* homeLayout READ homeLayoutController CONSTANT)
-    Q_PROPERTY(AutoUpdateController* autoUpdate READ autoUpdateController CONSTANT)
-    Q_PROPERTY(PlaylistsNotifier* playlists READ playlists NOTIFY playlistsChanged)
-    Q_PROPERTY(WindowFullscreenController* fullscreen READ fullscreen CONSTANT)
+    Q_PROPERTY(stellacast::ThemeController* theme READ themeController CONSTANT)
+    Q_PROPERTY(stellacast::AppColors* colors READ colors CONSTANT)
+    Q_PROPERTY(stellacast::HomeLayoutController* homeLayout READ homeLayoutController CONSTANT)
+    Q_PROPERTY(stellacast::AutoUpdateController* autoUpdate READ autoUpdateController CONSTANT)
+    Q_PROPERTY(stellacast::PlaylistsNotifier* playlists READ playlists NOTIFY playlistsChanged)
+    Q_PROPERTY(stellacast::WindowFullscreenController* fullscreen READ fullscreen CONSTANT)
     Q_PROPERTY(QStringList loadingPlaylistIds READ loadingPlaylistIds NOTIFY playlistLoadingChanged)
 public:
     struct Dependencies {
@@ -62,23 +74,17 @@ public:
         // none does and waiting for it ends at once.
         bool firstCloudSyncPending = false;
     };
-    struct Overrides {
-        std::optional<AppPalette> palette;
-        std::optional<HomeLayout> homeLayout;
-    };
+    using Overrides = ScopeOverrides;
 
     // The outermost scope, with no overrides.
     explicit AppContainer(Dependencies dependencies, QObject* parent = nullptr);
     // A nested scope inside outer (which must outlive it).
-    AppContainer(AppContainer& outer, Overrides overrides, QObject* parent = nullptr);
+    AppContainer(AppContainer& outer, ScopeOverrides overrides, QObject* parent = nullptr);
     ~AppContainer() override;
 
-    // --- services ---
-    SecureStore& secureStore();
-    LocalDatabaseService& localDatabaseService();
-    AppPreferencesService& appPreferencesService();
-    ParentalControlService& parentalControlService();
-    EpgService& epgService();
+    // --- services: one per run, made on first use (app_container_services.cpp) ---
+    template <typename T>
+    T& service();
 
     // --- state managers ---
     ThemeController* themeController();
@@ -91,6 +97,7 @@ public:
     WindowFullscreenController* fullscreen() const;
 
     // --- derived values ---
+    DerivedValueCache& derivedValues();
     QSet<QString> playlistLoading() const;
     QStringList loadingPlaylistIds() const;
     void setPlaylistLoading(const QString& id, bool loading);
@@ -113,11 +120,14 @@ public:
     Navigator* navigator() const;
     Notices* notices() const;
     Dialogs* dialogs() const;
-    // For views: open a screen without waiting for its result; the back action.
-    Q_INVOKABLE void openScreen(const QString& screen, const QVariantMap& arguments = {});
+    Sheets* sheets() const;
+    // For views: opens a screen that takes no arguments (Screens.Playlists, ...) without
+    // waiting for its result.
+    Q_INVOKABLE void open(int screen);
+    // The back action for views: the topmost sheet first, then the top screen.
     Q_INVOKABLE bool back();
     Q_INVOKABLE void setUiServices(stellacast::Navigator* navigator, stellacast::Notices* notices,
-                                   stellacast::Dialogs* dialogs);
+                                   stellacast::Dialogs* dialogs, stellacast::Sheets* sheets);
 
     // The scope QML sees; main sets it before loading the root.
     static void setQmlInstance(AppContainer* container);
@@ -130,19 +140,17 @@ signals:
     void firstCloudSyncFinished();
 
 private:
-    struct Shared;  // the entries every scope shares
+    struct Shared;  // the outermost scope's parts, which every scope shares
     AppContainer& outermost();
     const AppContainer& outermost() const;
+    const Dependencies& dependencies() const;
     // Outermost scope: takes a new playlists notifier, whose list changes drop the section views.
-    void adoptPlaylists(PlaylistsNotifier* notifier);
-    void dropSectionViews();
+    void adoptPlaylists(std::unique_ptr<PlaylistsNotifier> notifier);
 
     AppContainer* m_outer = nullptr;
-    std::unique_ptr<Shared> m_shared;  // outermost scope only
-    Overrides m_overrides;
-    QPointer<ThemeController> m_theme;
-    QPointer<AppColors> m_colors;
-    QPointer<HomeLayoutController> m_homeLayout;
+    ScopeOverrides m_overrides;
+    ServiceRegistry m_entries;         // what this scope made: services, controllers
+    std::unique_ptr<Shared> m_shared;  // outermost scope only; declared last, so it goes first
 };
 
 }  // namespace stellacast

@@ -1,4 +1,4 @@
-#include "presentation/providers/theme_provider.h"
+#include "presentation/providers/theme_controller.h"
 
 #include <QDebug>
 

@@ -1,11 +1,12 @@
-#include "presentation/providers/playlist_provider.h"
+#include "presentation/providers/playlists_notifier.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include "core/utils/error.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/local_database_service.h"
-#include "presentation/providers/core_providers.h"
+#include "presentation/providers/app_container.h"
 
 namespace stellacast {
 
@@ -14,13 +15,27 @@ PlaylistsNotifier::PlaylistsNotifier(AppContainer& container, QObject* parent)
     init();  // runs on its own; its outcome becomes the state
 }
 
+PlaylistsNotifier::~PlaylistsNotifier() = default;
+
 void PlaylistsNotifier::dispose() {
     m_disposed = true;
+    settle();
+}
+
+void PlaylistsNotifier::settle() {
+    if (m_settled) return;
+    m_settled = true;
+    emit settled();
+}
+
+QCoro::Task<void> PlaylistsNotifier::firstListLoaded() {
+    if (m_settled) co_return;
+    co_await qCoro(this, &PlaylistsNotifier::settled);
 }
 
 QCoro::Task<void> PlaylistsNotifier::init() {
     QPointer<PlaylistsNotifier> self(this);
-    LocalDatabaseService& db = m_container.localDatabaseService();
+    LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
     try {
         QList<Playlist> list = co_await db.getPlaylists();
         list = co_await migrateM3uToXtreamIfPossible(db, std::move(list));
@@ -29,12 +44,14 @@ QCoro::Task<void> PlaylistsNotifier::init() {
         self->m_error.clear();
         self->m_state = State::Loaded;
         emit self->stateChanged();
+        if (self) self->settle();  // a listener may have discarded it
     } catch (const std::exception& e) {
         if (!self || !self->isAlive()) co_return;
         const auto* error = dynamic_cast<const Error*>(&e);
         self->m_error = error ? error->message() : QString::fromUtf8(e.what());
         self->m_state = State::Failed;
         emit self->stateChanged();
+        if (self) self->settle();  // a listener may have discarded it
     }
     // The automatic refresh check joins here together with refreshing.
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <utility>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace stellacast {
+
+// The screens the navigator can show; views name them as Screens.Playlists and so on.
+namespace Screens {
+Q_NAMESPACE
+QML_ELEMENT
+enum class Screen { Splash, Home, Playlists };
+Q_ENUM_NS(Screen)
+}  // namespace Screens
+using Screen = Screens::Screen;
+
+// One screen with the arguments it opens with. A route is built by the factory of its screen,
+// which takes that screen's arguments as typed parameters. Adding a screen: a value in Screen,
+// its factory here, and its view file in route.cpp.
+class Route {
+public:
+    Route() = default;
+
+    static Route splash();
+    static Route home();
+    // openAddSheet: the screen opens its add-playlist sheet at once.
+    static Route playlists(bool openAddSheet = false);
+    // For screens that open without arguments.
+    static Route of(Screen screen);
+
+    Screen screen() const { return m_screen; }
+    // The initial property values of the screen's view.
+    const QVariantMap& arguments() const { return m_arguments; }
+    // The QML file that draws the screen.
+    QUrl view() const;
+    QString name() const;
+
+private:
+    Route(Screen screen, QVariantMap arguments)
+        : m_screen(screen), m_arguments(std::move(arguments)) {}
+
+    Screen m_screen = Screen::Home;
+    QVariantMap m_arguments;
+};
+
+}  // namespace stellacast
