@@ -1,5 +1,7 @@
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -345,6 +347,48 @@ private slots:
         QCOMPARE(ts.status, 200);
         QVERIFY(ts.body.size() > 1000);
         QCOMPARE(ts.body.at(0), char(0x47));  // MPEG-TS sync byte
+    }
+
+    void liveLoopIsOneUnbrokenStreamAcrossItsTurns() {
+        // Segments 4 to 8 span the turn from the loop's first pass to its second (6 segments
+        // of 2 seconds); a second turn far along the clock shows the same.
+        for (const qint64 first : {qint64(4), qint64(899999997)}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("joined.ts"));
+            QFile joined(path);
+            QVERIFY(joined.open(QIODevice::WriteOnly));
+            for (qint64 n = first; n < first + 5; ++n) {
+                const Fetched segment = get(QStringLiteral("/hls/%1.ts").arg(n));
+                QCOMPARE(segment.status, 200);
+                joined.write(segment.body);
+            }
+            joined.close();
+
+            QProcess probe;
+            probe.start(QStringLiteral("ffprobe"),
+                        {QStringLiteral("-v"), QStringLiteral("warning"),
+                         QStringLiteral("-show_entries"), QStringLiteral("packet=stream_index,dts"),
+                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+            QVERIFY(probe.waitForFinished(60000));
+            QCOMPARE(probe.exitCode(), 0);
+            // No continuity or timestamp complaint, and every stream's clock only moves on.
+            const QByteArray warnings = probe.readAllStandardError();
+            QVERIFY2(warnings.isEmpty(), warnings.constData());
+            QHash<int, qint64> firstDts;
+            QHash<int, qint64> lastDts;
+            for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> fields = line.trimmed().split(',');
+                if (fields.size() < 2) continue;
+                const int stream = fields.at(0).toInt();
+                const qint64 dts = fields.at(1).toLongLong();
+                if (lastDts.contains(stream)) QVERIFY2(dts > lastDts.value(stream), line.constData());
+                else firstDts.insert(stream, dts);
+                lastDts.insert(stream, dts);
+            }
+            QCOMPARE(lastDts.size(), 2);  // picture and sound
+            for (auto it = lastDts.cbegin(); it != lastDts.cend(); ++it)
+                QVERIFY(it.value() - firstDts.value(it.key()) > 9 * 90000);
+        }
     }
 
     void picturesAreDeterministicPngs_data() {

@@ -10,7 +10,7 @@ namespace stellacast::demo {
 namespace {
 
 // Bump when the clips change, so an older cache is not reused.
-const QString kMediaVersion = QStringLiteral("v1");
+const QString kMediaVersion = QStringLiteral("v2");
 
 void runFfmpeg(const QStringList& args, const QString& workDir) {
     QProcess ffmpeg;
@@ -47,6 +47,11 @@ QString clockFilter(const QString& label) {
         .arg(label);
 }
 
+QStringList audioCodec(const char* codec) {
+    return {QStringLiteral("-c:a"), QLatin1String(codec), QStringLiteral("-b:a"),
+            QStringLiteral("64k")};
+}
+
 QStringList videoCodec() {
     // One key frame every 2 seconds, so every HLS segment starts with one.
     return {QStringLiteral("-c:v"),        QStringLiteral("libx264"),
@@ -54,18 +59,17 @@ QStringList videoCodec() {
             QStringLiteral("-g"),          QStringLiteral("50"),
             QStringLiteral("-keyint_min"), QStringLiteral("50"),
             QStringLiteral("-sc_threshold"), QStringLiteral("0"),
-            QStringLiteral("-pix_fmt"),    QStringLiteral("yuv420p"),
-            QStringLiteral("-c:a"),        QStringLiteral("aac"),
-            QStringLiteral("-b:a"),        QStringLiteral("32k")};
+            QStringLiteral("-pix_fmt"),    QStringLiteral("yuv420p")};
 }
 
 void makeLive(const QString& folder) {
     const QString seconds = QString::number(DemoMedia::kLiveSeconds);
     QStringList args = lavfiInput(QStringLiteral("testsrc2=size=320x180:rate=25:duration=") +
                                   seconds) +
-                       lavfiInput(QStringLiteral("sine=frequency=440:duration=") + seconds);
+                       lavfiInput(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") +
+                                  seconds);
     args += {QStringLiteral("-vf"), clockFilter(QStringLiteral("LIVE"))};
-    args += videoCodec();
+    args += videoCodec() + audioCodec("mp2");
     args += {QStringLiteral("-f"),
              QStringLiteral("hls"),
              QStringLiteral("-hls_time"),
@@ -95,7 +99,7 @@ void makeMovie(const QString& folder) {
     args += {QStringLiteral("-filter:v"), clockFilter(QStringLiteral("MOVIE"))};
     for (const char* map : {"0:v", "1:a", "2:a", "3:s"})
         args += {QStringLiteral("-map"), QLatin1String(map)};
-    args += videoCodec();
+    args += videoCodec() + audioCodec("aac");
     args += {QStringLiteral("-c:s"), QStringLiteral("srt")};
     const QList<std::pair<const char*, const char*>> metadata{
         {"-metadata:s:a:0", "language=eng"}, {"-metadata:s:a:0", "title=English"},

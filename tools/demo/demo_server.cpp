@@ -41,6 +41,7 @@ int idOf(const QString& file) {
 DemoServer::DemoServer(DemoMedia media, DemoAccount account, quint16 port, QObject* parent)
     : QAbstractHttpServer(parent),
       m_media(std::move(media)),
+      m_live(m_media.segments, qint64(DemoMedia::kLiveSeconds) * 90000),
       m_account(std::move(account)),
       m_base(QStringLiteral("http://127.0.0.1:%1").arg(port)),
       m_api(m_catalogue, m_account, m_base, QDateTime::currentSecsSinceEpoch(), port),
@@ -115,8 +116,7 @@ HttpReply DemoServer::media(MediaKind kind, const QHttpServerRequest& request) {
     switch (kind) {
         case MediaKind::liveClock: {
             HttpReply reply = HttpReply::text(
-                200, liveHlsPlaylist(QDateTime::currentMSecsSinceEpoch(),
-                                     int(m_media.segments.size()), DemoMedia::kSegmentMs,
+                200, liveHlsPlaylist(QDateTime::currentMSecsSinceEpoch(), DemoMedia::kSegmentMs,
                                      kLiveWindow, m_base + QStringLiteral("/hls/")));
             reply.contentType = "application/vnd.apple.mpegurl";
             reply.addHeader("Cache-Control", "no-cache");
@@ -137,9 +137,11 @@ HttpReply DemoServer::media(MediaKind kind, const QHttpServerRequest& request) {
 }
 
 HttpReply DemoServer::segment(const QString& file) const {
-    const int number = idOf(file);
-    if (number < 0 || !file.endsWith(QLatin1String(".ts"))) return HttpReply::notFound();
-    HttpReply reply = HttpReply::text(200, m_media.segments.at(number % m_media.segments.size()));
+    if (!file.endsWith(QLatin1String(".ts"))) return HttpReply::notFound();
+    bool ok = false;
+    const qint64 number = file.chopped(3).toLongLong(&ok);
+    if (!ok || number < 0) return HttpReply::notFound();
+    HttpReply reply = HttpReply::text(200, m_live.segment(number));
     reply.contentType = "video/mp2t";
     return reply;
 }

@@ -7,6 +7,7 @@
 #include "demo_catalogue.h"
 #include "demo_images.h"
 #include "demo_media.h"
+#include "ts_loop.h"
 #include "xtream_api.h"
 
 namespace stellacast::demo {
@@ -35,6 +36,7 @@ private:
 
     DemoCatalogue m_catalogue;
     DemoMedia m_media;
+    TsLoop m_live;
     DemoAccount m_account;
     QString m_base;
     XtreamApi m_api;

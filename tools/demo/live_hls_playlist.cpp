@@ -2,20 +2,15 @@
 
 namespace stellacast::demo {
 
-QByteArray liveHlsPlaylist(qint64 nowMs, int segmentCount, int segmentMs, int window,
-                           const QString& segmentBase) {
+QByteArray liveHlsPlaylist(qint64 nowMs, int segmentMs, int window, const QString& segmentBase) {
     const qint64 current = nowMs / segmentMs;
     const qint64 first = qMax<qint64>(0, current - window + 1);
-    // Discontinuities before the window: one at each n > 0 with n % segmentCount == 0.
-    const qint64 discontinuities = first > 0 ? (first - 1) / segmentCount : 0;
     const QByteArray duration = QByteArray::number(double(segmentMs) / 1000.0, 'f', 3);
 
     QByteArray out = "#EXTM3U\n#EXT-X-VERSION:3\n";
     out += "#EXT-X-TARGETDURATION:" + QByteArray::number((segmentMs + 999) / 1000) + '\n';
     out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + '\n';
-    out += "#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(discontinuities) + '\n';
     for (qint64 n = first; n <= current; ++n) {
-        if (n > 0 && n % segmentCount == 0) out += "#EXT-X-DISCONTINUITY\n";
         out += "#EXTINF:" + duration + ",\n";
         out += segmentBase.toUtf8() + QByteArray::number(n) + ".ts\n";
     }
