@@ -12,6 +12,7 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects
   libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth x11-utils ffmpeg fonts-inter
+  fonts-dejavu-core
 )
 
 as_root() {

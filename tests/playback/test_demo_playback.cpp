@@ -32,8 +32,8 @@ private Q_SLOTS:
 
     void liveChannelPlaysOnAndOn() {
         auto player = engine();
-        test::awaitTask(player->open(address(QStringLiteral("/live/demo/demo/1.m3u8")),
-                                     fullPlayerHeaders()));
+        test::awaitTask(
+            player->open(address(QStringLiteral("/live/demo/demo/1.m3u8")), fullPlayerHeaders()));
         QTRY_VERIFY_WITH_TIMEOUT(player->state().position > 3s, 30000);
         QCOMPARE(player->state().width, std::optional<int>(320));
         QCOMPARE(player->state().audioTracks.size(), 3);  // auto, no and the one sound track
@@ -49,7 +49,8 @@ private Q_SLOTS:
         const QList<MediaTrack> audio{
             {"auto", {}, {}}, {"no", {}, {}}, {"1", "English", "eng"}, {"2", "Deutsch", "deu"}};
         QCOMPARE(player->state().audioTracks, audio);
-        const QList<MediaTrack> subtitles{{"auto", {}, {}}, {"no", {}, {}}, {"1", "English", "eng"}};
+        const QList<MediaTrack> subtitles{
+            {"auto", {}, {}}, {"no", {}, {}}, {"1", "English", "eng"}};
         QCOMPARE(player->state().subtitleTracks, subtitles);
         QTRY_VERIFY_WITH_TIMEOUT(player->state().position > 1s, 20000);
         test::awaitTask(player->dispose());
@@ -57,8 +58,8 @@ private Q_SLOTS:
 
     void missingStreamFailsToOpen() {
         auto player = engine();
-        const std::optional<QString> failure = test::failureOf(player->open(
-            address(QStringLiteral("/live/demo/demo/60.m3u8")), fullPlayerHeaders()));
+        const std::optional<QString> failure = test::failureOf(
+            player->open(address(QStringLiteral("/live/demo/demo/60.m3u8")), fullPlayerHeaders()));
         QVERIFY(failure.has_value());
         test::awaitTask(player->dispose());
     }

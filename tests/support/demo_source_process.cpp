@@ -19,7 +19,8 @@ DemoSourceProcess::DemoSourceProcess(const QString& program, const QStringList& 
                                          QStringLiteral("--cache-dir"), cacheDir()} +
                                  extraArgs);
     // The first start makes the clips with ffmpeg; later starts take a moment.
-    static const QRegularExpression serving(QStringLiteral("serving on http://127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression serving(
+        QStringLiteral("serving on http://127\\.0\\.0\\.1:(\\d+)"));
     const QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         m_process.waitForReadyRead(200);

@@ -1,7 +1,6 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
@@ -29,8 +29,12 @@ struct Fetched {
     QHash<QByteArray, QByteArray> headers;
 };
 
-QJsonObject objectOf(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
-QJsonArray arrayOf(const QByteArray& body) { return QJsonDocument::fromJson(body).array(); }
+QJsonObject objectOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
+QJsonArray arrayOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).array();
+}
 
 bool isValidUtf8(const QByteArray& bytes) {
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -139,8 +143,8 @@ private slots:
         QTest::newRow("wrong password") << QStringLiteral("username=demo&password=nope");
         QTest::newRow("wrong user") << QStringLiteral("username=other&password=demo");
         QTest::newRow("none") << QString();
-        QTest::newRow("list action") << QStringLiteral(
-            "username=demo&password=nope&action=get_live_streams");
+        QTest::newRow("list action")
+            << QStringLiteral("username=demo&password=nope&action=get_live_streams");
     }
     void otherCredentialsAreRefused() {
         QFETCH(QString, query);
@@ -187,8 +191,9 @@ private slots:
         QCOMPARE(movie.value(QStringLiteral("container_extension")).toString(),
                  QStringLiteral("mkv"));
         const QJsonObject channel = apiArray(QStringLiteral("get_live_streams")).at(0).toObject();
-        QVERIFY(channel.value(QStringLiteral("stream_icon")).toString().endsWith(
-            QLatin1String("/images/logo/1.png")));
+        QVERIFY(channel.value(QStringLiteral("stream_icon"))
+                    .toString()
+                    .endsWith(QLatin1String("/images/logo/1.png")));
         // A category filter narrows the list the way panels do.
         const Fetched news = api(QStringLiteral("&action=get_live_streams&category_id=1"));
         QCOMPARE(arrayOf(news.body).size(), 60);
@@ -197,14 +202,17 @@ private slots:
     void seriesInfoHasSeasonsEpisodesAndDetails() {
         const QJsonObject first = apiArray(QStringLiteral("get_series")).at(0).toObject();
         const int seriesId = first.value(QStringLiteral("series_id")).toInt();
-        const QJsonObject info =
-            objectOf(api(QStringLiteral("&action=get_series_info&series_id=%1").arg(seriesId)).body);
+        const QJsonObject info = objectOf(
+            api(QStringLiteral("&action=get_series_info&series_id=%1").arg(seriesId)).body);
         const QJsonObject details = info.value(QStringLiteral("info")).toObject();
         QVERIFY(!details.value(QStringLiteral("plot")).toString().isEmpty());
         QVERIFY(details.value(QStringLiteral("cast")).toString().contains(QLatin1Char(',')));
         QVERIFY(details.value(QStringLiteral("rating")).toString().toDouble() > 0);
-        QVERIFY(details.value(QStringLiteral("backdrop_path")).toArray().at(0).toString().contains(
-            QLatin1String("/images/backdrop/")));
+        QVERIFY(details.value(QStringLiteral("backdrop_path"))
+                    .toArray()
+                    .at(0)
+                    .toString()
+                    .contains(QLatin1String("/images/backdrop/")));
 
         const QJsonObject episodes = info.value(QStringLiteral("episodes")).toObject();
         QVERIFY(episodes.size() >= 2);
@@ -213,10 +221,13 @@ private slots:
         QVERIFY(seasonOne.size() >= 6);
         const QJsonObject episode = seasonOne.at(0).toObject();
         QCOMPARE(episode.value(QStringLiteral("episode_num")).toInt(), 1);
-        QVERIFY(episode.value(QStringLiteral("title")).toString().endsWith(QLatin1String("S01E01")));
+        QVERIFY(
+            episode.value(QStringLiteral("title")).toString().endsWith(QLatin1String("S01E01")));
         QCOMPARE(episode.value(QStringLiteral("container_extension")).toString(),
                  QStringLiteral("mkv"));
-        QVERIFY(episode.value(QStringLiteral("info")).toObject().contains(QStringLiteral("movie_image")));
+        QVERIFY(episode.value(QStringLiteral("info"))
+                    .toObject()
+                    .contains(QStringLiteral("movie_image")));
         const QString episodeId = episode.value(QStringLiteral("id")).toString();
         QCOMPARE(get(QStringLiteral("/series/demo/demo/%1.mkv").arg(episodeId)).status, 200);
 
@@ -232,7 +243,8 @@ private slots:
         const QJsonObject details = info.value(QStringLiteral("info")).toObject();
         QVERIFY(!details.value(QStringLiteral("plot")).toString().isEmpty());
         QVERIFY(!details.value(QStringLiteral("genre")).toString().isEmpty());
-        QVERIFY(details.value(QStringLiteral("cast")).toString().split(QLatin1Char(',')).size() >= 3);
+        QVERIFY(details.value(QStringLiteral("cast")).toString().split(QLatin1Char(',')).size() >=
+                3);
         QVERIFY(details.value(QStringLiteral("rating")).toString().toDouble() >= 5.0);
         QVERIFY(details.value(QStringLiteral("backdrop_path")).toArray().size() == 1);
         const QJsonObject movieData = info.value(QStringLiteral("movie_data")).toObject();
@@ -248,23 +260,28 @@ private slots:
         qint64 previousEnd = 0;
         for (int i = 0; i < listings.size(); ++i) {
             const QJsonObject listing = listings.at(i).toObject();
-            const qint64 start = listing.value(QStringLiteral("start_timestamp")).toString().toLongLong();
-            const qint64 stop = listing.value(QStringLiteral("stop_timestamp")).toString().toLongLong();
+            const qint64 start =
+                listing.value(QStringLiteral("start_timestamp")).toString().toLongLong();
+            const qint64 stop =
+                listing.value(QStringLiteral("stop_timestamp")).toString().toLongLong();
             QVERIFY(stop > start);
-            if (i == 0) QVERIFY2(start <= now && now < stop, "the first programme is on air");
-            else QCOMPARE(start, previousEnd);
+            if (i == 0)
+                QVERIFY2(start <= now && now < stop, "the first programme is on air");
+            else
+                QCOMPARE(start, previousEnd);
             previousEnd = stop;
             // The text times are UTC and agree with the timestamps.
-            QCOMPARE(QDateTime::fromString(listing.value(QStringLiteral("start")).toString() +
-                                               QStringLiteral("Z"),
-                                           QStringLiteral("yyyy-MM-dd HH:mm:sst"))
+            QCOMPARE(QDateTime::fromString(
+                         listing.value(QStringLiteral("start")).toString() + QStringLiteral("Z"),
+                         QStringLiteral("yyyy-MM-dd HH:mm:sst"))
                          .toSecsSinceEpoch(),
                      start);
             for (const char* key : {"title", "description"}) {
                 const auto decoded = QByteArray::fromBase64Encoding(
                     listing.value(QLatin1String(key)).toString().toLatin1(),
                     QByteArray::AbortOnBase64DecodingErrors);
-                QVERIFY2(decoded && !decoded.decoded.isEmpty() && isValidUtf8(decoded.decoded), key);
+                QVERIFY2(decoded && !decoded.decoded.isEmpty() && isValidUtf8(decoded.decoded),
+                         key);
             }
         }
         const QJsonArray defaultLimit =
@@ -281,18 +298,18 @@ private slots:
         const QByteArray hls = "#EXTM3U";
         const QByteArray matroska = QByteArray::fromHex("1a45dfa3");
         QTest::newRow("xtream live") << QStringLiteral("/live/demo/demo/1.m3u8") << 200 << hls;
-        QTest::newRow("xtream movie") << QStringLiteral("/movie/demo/demo/10001.mkv") << 200
-                                      << matroska;
+        QTest::newRow("xtream movie")
+            << QStringLiteral("/movie/demo/demo/10001.mkv") << 200 << matroska;
         QTest::newRow("m3u live") << QStringLiteral("/play/1.m3u8") << 200 << hls;
         QTest::newRow("m3u movie") << QStringLiteral("/play/10001.mkv") << 200 << matroska;
         QTest::newRow("m3u episode") << QStringLiteral("/play/100001.mkv") << 200 << matroska;
-        QTest::newRow("wrong password") << QStringLiteral("/live/demo/nope/1.m3u8") << 401
-                                        << QByteArray();
-        QTest::newRow("broken channel") << QStringLiteral("/live/demo/demo/60.m3u8") << 404
-                                        << QByteArray();
+        QTest::newRow("wrong password")
+            << QStringLiteral("/live/demo/nope/1.m3u8") << 401 << QByteArray();
+        QTest::newRow("broken channel")
+            << QStringLiteral("/live/demo/demo/60.m3u8") << 404 << QByteArray();
         QTest::newRow("broken movie") << QStringLiteral("/play/10075.mkv") << 404 << QByteArray();
-        QTest::newRow("movie id as live") << QStringLiteral("/live/demo/demo/10001.m3u8") << 404
-                                          << QByteArray();
+        QTest::newRow("movie id as live")
+            << QStringLiteral("/live/demo/demo/10001.m3u8") << 404 << QByteArray();
         QTest::newRow("unknown") << QStringLiteral("/play/424242.mkv") << 404 << QByteArray();
     }
     void streamAddressesAnswerAsTheirEntryPlays() {
@@ -381,8 +398,10 @@ private slots:
                 if (fields.size() < 2) continue;
                 const int stream = fields.at(0).toInt();
                 const qint64 dts = fields.at(1).toLongLong();
-                if (lastDts.contains(stream)) QVERIFY2(dts > lastDts.value(stream), line.constData());
-                else firstDts.insert(stream, dts);
+                if (lastDts.contains(stream))
+                    QVERIFY2(dts > lastDts.value(stream), line.constData());
+                else
+                    firstDts.insert(stream, dts);
                 lastDts.insert(stream, dts);
             }
             QCOMPARE(lastDts.size(), 2);  // picture and sound
@@ -396,10 +415,10 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("logo") << QStringLiteral("/images/logo/1.png") << QSize(256, 256);
         QTest::newRow("rtl logo") << QStringLiteral("/images/logo/441.png") << QSize(256, 256);
-        QTest::newRow("movie poster") << QStringLiteral("/images/poster/10001.png")
-                                      << QSize(400, 600);
-        QTest::newRow("series poster") << QStringLiteral("/images/poster/5001.png")
-                                       << QSize(400, 600);
+        QTest::newRow("movie poster")
+            << QStringLiteral("/images/poster/10001.png") << QSize(400, 600);
+        QTest::newRow("series poster")
+            << QStringLiteral("/images/poster/5001.png") << QSize(400, 600);
         QTest::newRow("backdrop") << QStringLiteral("/images/backdrop/10001.png")
                                   << QSize(960, 540);
     }

@@ -103,8 +103,7 @@ DemoCatalogue::DemoCatalogue() {
                                               .arg(show.name)
                                               .arg(season, 2, 10, QLatin1Char('0'))
                                               .arg(episode, 2, 10, QLatin1Char('0'));
-                    show.episodes.append(
-                        {episodeId, season, episode, title, MediaKind::movieClip});
+                    show.episodes.append({episodeId, season, episode, title, MediaKind::movieClip});
                     m_episodeMedia.insert(episodeId, MediaKind::movieClip);
                     ++episodeId;
                 }

@@ -124,9 +124,15 @@ std::optional<QByteArray> DemoImages::png(Kind kind, int id) {
     const quint32 seed = quint32(id);
     QImage image;
     switch (kind) {
-        case Kind::logo: image = drawLogo(*title, seed); break;
-        case Kind::poster: image = drawPoster(*title, seed); break;
-        case Kind::backdrop: image = drawBackdrop(*title, seed); break;
+        case Kind::logo:
+            image = drawLogo(*title, seed);
+            break;
+        case Kind::poster:
+            image = drawPoster(*title, seed);
+            break;
+        case Kind::backdrop:
+            image = drawBackdrop(*title, seed);
+            break;
     }
     QByteArray bytes = encodePng(image);
     m_cache.insert(key, bytes);

@@ -54,20 +54,18 @@ QStringList audioCodec(const char* codec) {
 
 QStringList videoCodec() {
     // One key frame every 2 seconds, so every HLS segment starts with one.
-    return {QStringLiteral("-c:v"),        QStringLiteral("libx264"),
-            QStringLiteral("-preset"),     QStringLiteral("ultrafast"),
-            QStringLiteral("-g"),          QStringLiteral("50"),
-            QStringLiteral("-keyint_min"), QStringLiteral("50"),
-            QStringLiteral("-sc_threshold"), QStringLiteral("0"),
-            QStringLiteral("-pix_fmt"),    QStringLiteral("yuv420p")};
+    return {
+        QStringLiteral("-c:v"),        QStringLiteral("libx264"),  QStringLiteral("-preset"),
+        QStringLiteral("ultrafast"),   QStringLiteral("-g"),       QStringLiteral("50"),
+        QStringLiteral("-keyint_min"), QStringLiteral("50"),       QStringLiteral("-sc_threshold"),
+        QStringLiteral("0"),           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 }
 
 void makeLive(const QString& folder) {
     const QString seconds = QString::number(DemoMedia::kLiveSeconds);
-    QStringList args = lavfiInput(QStringLiteral("testsrc2=size=320x180:rate=25:duration=") +
-                                  seconds) +
-                       lavfiInput(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") +
-                                  seconds);
+    QStringList args =
+        lavfiInput(QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + seconds) +
+        lavfiInput(QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + seconds);
     args += {QStringLiteral("-vf"), clockFilter(QStringLiteral("LIVE"))};
     args += videoCodec() + audioCodec("mp2");
     args += {QStringLiteral("-f"),
@@ -105,8 +103,7 @@ void makeMovie(const QString& folder) {
         {"-metadata:s:a:0", "language=eng"}, {"-metadata:s:a:0", "title=English"},
         {"-metadata:s:a:1", "language=deu"}, {"-metadata:s:a:1", "title=Deutsch"},
         {"-metadata:s:s:0", "language=eng"}, {"-metadata:s:s:0", "title=English"}};
-    for (const auto& [key, value] : metadata)
-        args += {QLatin1String(key), QLatin1String(value)};
+    for (const auto& [key, value] : metadata) args += {QLatin1String(key), QLatin1String(value)};
     args += QStringLiteral("movie.mkv");
     runFfmpeg(args, folder);
 }
@@ -122,8 +119,7 @@ QString ensureFolder(const QDir& cache, const QString& name, void (*make)(const 
     if (QFileInfo::exists(target)) return target;
     const QString partial = target + QStringLiteral(".part");
     QDir(partial).removeRecursively();
-    if (!QDir().mkpath(partial))
-        throw std::runtime_error("cannot create " + partial.toStdString());
+    if (!QDir().mkpath(partial)) throw std::runtime_error("cannot create " + partial.toStdString());
     make(partial);
     if (!QDir().rename(partial, target))
         throw std::runtime_error("cannot place " + target.toStdString());

@@ -7,21 +7,21 @@ namespace {
 
 // No word below carries a digit, "loop", "repeat" or a season/episode look-alike, so the
 // playlist's own classification puts every entry where the catalogue says it belongs.
-const QStringList kBrands{"Aurora",  "Beacon", "Cobalt",  "Delta",   "Ember",  "Falcon",
-                          "Granite", "Harbor", "Indigo",  "Juniper", "Kestrel", "Lumen",
-                          "Meridian", "Nova",  "Orbit",   "Pioneer", "Quartz", "Radiant",
-                          "Summit",  "Tundra", "Unity",   "Vertex",  "Willow", "Zenith"};
+const QStringList kBrands{"Aurora",   "Beacon", "Cobalt", "Delta",   "Ember",   "Falcon",
+                          "Granite",  "Harbor", "Indigo", "Juniper", "Kestrel", "Lumen",
+                          "Meridian", "Nova",   "Orbit",  "Pioneer", "Quartz",  "Radiant",
+                          "Summit",   "Tundra", "Unity",  "Vertex",  "Willow",  "Zenith"};
 
 // Names written in several scripts and with accents, for the international group.
 const QStringList kWorldNames{
-    "قناة الأفق",     "صوت المدينة",   "الشرق اليوم",   "نجوم الخليج",  "ערוץ השמש",
-    "רדיו ים",        "חדשות הבוקר",   "شبکه نور",      "سیمای پارس",   "Télé Étoile",
-    "Canal Ñandú",    "Rádio Côte Sud", "Česká Vlna",   "Türk Müzik",   "Tiếng Việt Một",
-    "Ελληνική Αυγή",  "Mañana Latina", "Fußball Welt",  "Ísland Norður", "Zürich Aktuell",
+    "قناة الأفق",     "صوت المدينة",       "الشرق اليوم",  "نجوم الخليج",    "ערוץ השמש",
+    "רדיו ים",        "חדשות הבוקר",       "شبکه نور",     "سیمای پارس",     "Télé Étoile",
+    "Canal Ñandú",    "Rádio Côte Sud",    "Česká Vlna",   "Türk Müzik",     "Tiếng Việt Một",
+    "Ελληνική Αυγή",  "Mañana Latina",     "Fußball Welt", "Ísland Norður",  "Zürich Aktuell",
     "Kraków Kultura", "São Paulo Ao Vivo", "Señal Andina", "Ljubljana Živo", "Ōsaka Hikari"};
 
-const QStringList kAdultNames{"Velvet Nights", "After Dark",   "Midnight Lounge", "Crimson Room",
-                              "Silk Channel",  "Private Suite", "Red Curtain",    "Night Owl"};
+const QStringList kAdultNames{"Velvet Nights", "After Dark",    "Midnight Lounge", "Crimson Room",
+                              "Silk Channel",  "Private Suite", "Red Curtain",     "Night Owl"};
 
 struct GroupTheme {
     const char* group;
@@ -41,31 +41,30 @@ const std::array<GroupTheme, 12> kGroups{{{"News", "News", 60},
                                           {"Classic Radio", "Radio", 60},
                                           {"XXX Adult", "", 50}}};
 
-const QStringList kAdjectives{"Silent",  "Golden",  "Broken",  "Hidden",  "Crimson", "Frozen",
-                              "Burning", "Distant", "Electric", "Hollow", "Iron",    "Lonely",
-                              "Lost",    "Midnight", "Northern", "Paper", "Quiet",   "Restless",
-                              "Scarlet", "Shadow",  "Silver",  "Stolen",  "Wild",    "Winter",
-                              "Velvet"};
-const QStringList kNouns{"Harbor", "Horizon", "Kingdom", "Letter", "Mountain", "Orchard",
-                         "Promise", "River",  "Signal",  "Summer", "Tide",     "Valley",
-                         "Voyage",  "Witness", "Garden", "Empire", "Frontier", "Island",
-                         "Lantern", "Machine", "Mirror", "Pilot",  "Station",  "Compass"};
+const QStringList kAdjectives{"Silent", "Golden",  "Broken",   "Hidden",   "Crimson",
+                              "Frozen", "Burning", "Distant",  "Electric", "Hollow",
+                              "Iron",   "Lonely",  "Lost",     "Midnight", "Northern",
+                              "Paper",  "Quiet",   "Restless", "Scarlet",  "Shadow",
+                              "Silver", "Stolen",  "Wild",     "Winter",   "Velvet"};
+const QStringList kNouns{"Harbor",  "Horizon", "Kingdom", "Letter", "Mountain", "Orchard",
+                         "Promise", "River",   "Signal",  "Summer", "Tide",     "Valley",
+                         "Voyage",  "Witness", "Garden",  "Empire", "Frontier", "Island",
+                         "Lantern", "Machine", "Mirror",  "Pilot",  "Station",  "Compass"};
 
-const QStringList kSeriesFirst{"Coastal", "Northern", "Hidden", "Silver",  "Copper", "Glass",
-                               "Quiet",   "Wild",     "Midnight", "Paper"};
+const QStringList kSeriesFirst{"Coastal", "Northern", "Hidden", "Silver",   "Copper",
+                               "Glass",   "Quiet",    "Wild",   "Midnight", "Paper"};
 const QStringList kSeriesSecond{"Precinct", "Academy", "Frontier", "Dynasty"};
 
-const QStringList kGivenNames{"Ada",   "Bruno", "Clara",  "Dmitri", "Elena", "Farid", "Greta",
-                              "Hiro",  "Ines",  "Jonas",  "Kira",   "Luca",  "Maya",  "Nils",
-                              "Olga",  "Pablo", "Rosa",   "Sami",   "Tara",  "Viktor"};
-const QStringList kFamilyNames{"Almeida", "Berg",   "Castro", "Duval",  "Eriksen", "Fontaine",
-                               "García",  "Haddad", "Ivanova", "Jensen", "Kovač",  "Laurent",
-                               "Moreau",  "Novak",  "Okafor", "Petrov", "Quinn",   "Rossi"};
+const QStringList kGivenNames{"Ada",  "Bruno", "Clara", "Dmitri", "Elena", "Farid", "Greta",
+                              "Hiro", "Ines",  "Jonas", "Kira",   "Luca",  "Maya",  "Nils",
+                              "Olga", "Pablo", "Rosa",  "Sami",   "Tara",  "Viktor"};
+const QStringList kFamilyNames{"Almeida", "Berg",   "Castro",  "Duval",  "Eriksen", "Fontaine",
+                               "García",  "Haddad", "Ivanova", "Jensen", "Kovač",   "Laurent",
+                               "Moreau",  "Novak",  "Okafor",  "Petrov", "Quinn",   "Rossi"};
 
-const QStringList kProgrammeWords{"Morning Edition", "Midday Report",  "Evening Review",
-                                  "Late Show",       "Weekend Special", "Live Coverage",
-                                  "In Focus",        "The Big Story",   "Highlights",
-                                  "Behind the Scenes"};
+const QStringList kProgrammeWords{
+    "Morning Edition", "Midday Report", "Evening Review", "Late Show",  "Weekend Special",
+    "Live Coverage",   "In Focus",      "The Big Story",  "Highlights", "Behind the Scenes"};
 
 }  // namespace
 
@@ -107,7 +106,9 @@ QStringList movieCategoryNames() {
             "Movies - Family", "Movies - Thriller", "Movies - Documentary", "Movies - Classics"};
 }
 
-int movieTitleCount() { return int(kAdjectives.size() * kNouns.size()); }
+int movieTitleCount() {
+    return int(kAdjectives.size() * kNouns.size());
+}
 
 QString movieTitle(int number) {
     // Walk the adjective/noun grid diagonally so neighbouring movies look unrelated.
@@ -138,7 +139,9 @@ QStringList castFor(quint32 seed) {
     return cast;
 }
 
-QString directorFor(quint32 seed) { return castFor(seed ^ 0x5bd1e995U).constFirst(); }
+QString directorFor(quint32 seed) {
+    return castFor(seed ^ 0x5bd1e995U).constFirst();
+}
 
 QString plotFor(const QString& title, const QString& genre, quint32 seed) {
     static const QStringList kOpenings{

@@ -62,8 +62,7 @@ bool DemoServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void DemoServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    writeReply(socket, HttpReply::notFound(),
-               request.method() == QHttpServerRequest::Method::Head);
+    writeReply(socket, HttpReply::notFound(), request.method() == QHttpServerRequest::Method::Head);
 }
 
 HttpReply DemoServer::route(const QHttpServerRequest& request, const QStringList& segments) {
@@ -93,7 +92,8 @@ HttpReply DemoServer::route(const QHttpServerRequest& request, const QStringList
 }
 
 // The Xtream address forms: /live/USER/PASS/ID.ext, /movie/..., /series/... (episodes).
-HttpReply DemoServer::streamAddress(const QHttpServerRequest& request, const QStringList& segments) {
+HttpReply DemoServer::streamAddress(const QHttpServerRequest& request,
+                                    const QStringList& segments) {
     const QString kind = segments.at(1);
     std::optional<MediaKind> found;
     const int id = idOf(segments.at(4));
@@ -131,7 +131,8 @@ HttpReply DemoServer::media(MediaKind kind, const QHttpServerRequest& request) {
             reply.stallLength = 512LL * 1024 * 1024;
             return reply;
         }
-        case MediaKind::missing: break;
+        case MediaKind::missing:
+            break;
     }
     return HttpReply::notFound();
 }

@@ -7,14 +7,22 @@ namespace {
 
 QByteArray reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 416: return "Range Not Satisfiable";
-        default: return "Error";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 416:
+            return "Range Not Satisfiable";
+        default:
+            return "Error";
     }
 }
 
@@ -72,14 +80,14 @@ HttpReply HttpReply::bytes(const QByteArray& data, const QByteArray& contentType
     reply.status = 206;
     reply.body = data.mid(first, last - first + 1);
     reply.addHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' +
-                                               QByteArray::number(last) + '/' +
-                                               QByteArray::number(data.size()));
+                                         QByteArray::number(last) + '/' +
+                                         QByteArray::number(data.size()));
     return reply;
 }
 
 void writeReply(QTcpSocket* socket, const HttpReply& reply, bool headOnly) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      reason(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     head += "Server: stellacast-demo\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     const qint64 length = reply.stallLength > 0 ? reply.stallLength : reply.body.size();

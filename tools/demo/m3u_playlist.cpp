@@ -10,8 +10,8 @@ void appendEntry(QByteArray& out, const QString& tvgId, const QString& name, con
                  const QString& group, const QString& address) {
     out += "#EXTINF:-1";
     if (!tvgId.isEmpty()) out += " tvg-id=\"" + tvgId.toUtf8() + '"';
-    out += " tvg-name=\"" + name.toUtf8() + "\" tvg-logo=\"" + logo.toUtf8() +
-           "\" group-title=\"" + group.toUtf8() + "\"," + name.toUtf8() + '\n';
+    out += " tvg-name=\"" + name.toUtf8() + "\" tvg-logo=\"" + logo.toUtf8() + "\" group-title=\"" +
+           group.toUtf8() + "\"," + name.toUtf8() + '\n';
     out += address.toUtf8() + '\n';
 }
 

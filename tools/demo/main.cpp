@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
         QStringLiteral("Offline demo source: an M3U playlist and an Xtream Codes account with "
                        "pictures and streams, served on 127.0.0.1."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"), QStringLiteral("Port to serve on (0 picks a free one)."),
-        QStringLiteral("port"), QString::number(kDefaultPort));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to serve on (0 picks a free one)."),
+                                        QStringLiteral("port"), QString::number(kDefaultPort));
     const QCommandLineOption cacheOption(
         QStringLiteral("cache-dir"), QStringLiteral("Folder for the generated clips."),
         QStringLiteral("folder"),

@@ -47,10 +47,9 @@ QString maskedPath(const QUrl& url) {
 
 void logRequest(const QByteArray& method, const QUrl& url, int status,
                 const QByteArray& userAgent) {
-    const QByteArray line =
-        QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + printable(method) +
-        ' ' + printable(maskedPath(url).toUtf8()) + ' ' + QByteArray::number(status) + " \"" +
-        printable(userAgent) + "\"\n";
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' +
+                            printable(method) + ' ' + printable(maskedPath(url).toUtf8()) + ' ' +
+                            QByteArray::number(status) + " \"" + printable(userAgent) + "\"\n";
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }

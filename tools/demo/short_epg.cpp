@@ -10,10 +10,13 @@ namespace stellacast::demo {
 namespace {
 
 QString utcText(qint64 secs) {
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString base64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
+QString base64(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
 
 }  // namespace
 
@@ -35,7 +38,8 @@ QJsonObject shortEpg(const DemoCatalogue& catalogue, const LiveChannel& channel,
         const QString title =
             programmeTitle(groupName, quint32(channel.streamId) * 7919U + quint32(slotNumber));
         listings.append(QJsonObject{
-            {QStringLiteral("id"), QString::number(channel.streamId * 100000 + slotNumber % 100000)},
+            {QStringLiteral("id"),
+             QString::number(channel.streamId * 100000 + slotNumber % 100000)},
             {QStringLiteral("epg_id"), epgId},
             {QStringLiteral("title"), base64(title)},
             {QStringLiteral("lang"), QStringLiteral("en")},

@@ -6,9 +6,15 @@ namespace {
 constexpr int kPacketSize = 188;
 constexpr quint64 kTimestampMask = (quint64(1) << 33) - 1;
 
-int pidOf(const uchar* packet) { return ((packet[1] & 0x1f) << 8) | packet[2]; }
-bool hasPayload(const uchar* packet) { return (packet[3] & 0x10) != 0; }
-bool hasAdaptation(const uchar* packet) { return (packet[3] & 0x20) != 0; }
+int pidOf(const uchar* packet) {
+    return ((packet[1] & 0x1f) << 8) | packet[2];
+}
+bool hasPayload(const uchar* packet) {
+    return (packet[3] & 0x10) != 0;
+}
+bool hasAdaptation(const uchar* packet) {
+    return (packet[3] & 0x20) != 0;
+}
 
 // A PES timestamp: 33 bits spread over 5 bytes with marker bits, prefix nibble kept.
 void shiftPesTimestamp(uchar* at, quint64 shift) {

@@ -54,9 +54,9 @@ XtreamApi::XtreamApi(const DemoCatalogue& catalogue, DemoAccount account, QStrin
 QByteArray XtreamApi::answer(const QUrlQuery& query, qint64 nowSecs) const {
     if (!m_account.accepts(value(query, "username"), value(query, "password"))) {
         // No "user_info" at all: the player's login check reads that as refused credentials.
-        return json(QJsonObject{{QStringLiteral("auth"), 0},
-                                {QStringLiteral("message"),
-                                 QStringLiteral("Invalid username or password")}});
+        return json(QJsonObject{
+            {QStringLiteral("auth"), 0},
+            {QStringLiteral("message"), QStringLiteral("Invalid username or password")}});
     }
     const QString name = value(query, "action");
     if (name.isEmpty()) return login(nowSecs);

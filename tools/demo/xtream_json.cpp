@@ -13,14 +13,20 @@ namespace {
 constexpr qint64 kCatalogueEpoch = 1704067200;
 constexpr int kClipSeconds = 12;
 
-QString ratingText(double rating) { return QString::number(rating, 'f', 1); }
-double fiveBased(double rating) { return std::round(rating * 5.0) / 10.0; }
+QString ratingText(double rating) {
+    return QString::number(rating, 'f', 1);
+}
+double fiveBased(double rating) {
+    return std::round(rating * 5.0) / 10.0;
+}
 
 QString clockText(int seconds) {
     return QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
 }
 
-QJsonArray categoryIds(const QString& id) { return QJsonArray{id.toInt()}; }
+QJsonArray categoryIds(const QString& id) {
+    return QJsonArray{id.toInt()};
+}
 
 // The descriptive keys movies and series share.
 void addDetails(QJsonObject& object, const DemoDetails& details) {
@@ -87,18 +93,17 @@ QJsonObject XtreamJson::vodStream(const Movie& movie) const {
 
 QJsonObject XtreamJson::seriesItem(const Series& show) const {
     const DemoCategory& category = m_catalogue.seriesCategories.at(show.category);
-    QJsonObject item{{QStringLiteral("num"), show.num},
-                     {QStringLiteral("name"), show.name},
-                     {QStringLiteral("series_id"), show.seriesId},
-                     {QStringLiteral("cover"), posterAddress(m_base, show.seriesId)},
-                     {QStringLiteral("releaseDate"), show.details.releaseDate},
-                     {QStringLiteral("last_modified"), QString::number(kCatalogueEpoch)},
-                     {QStringLiteral("backdrop_path"),
-                      QJsonArray{backdropAddress(m_base, show.seriesId)}},
-                     {QStringLiteral("episode_run_time"),
-                      QString::number(show.details.durationSecs / 60)},
-                     {QStringLiteral("category_id"), category.id},
-                     {QStringLiteral("category_ids"), categoryIds(category.id)}};
+    QJsonObject item{
+        {QStringLiteral("num"), show.num},
+        {QStringLiteral("name"), show.name},
+        {QStringLiteral("series_id"), show.seriesId},
+        {QStringLiteral("cover"), posterAddress(m_base, show.seriesId)},
+        {QStringLiteral("releaseDate"), show.details.releaseDate},
+        {QStringLiteral("last_modified"), QString::number(kCatalogueEpoch)},
+        {QStringLiteral("backdrop_path"), QJsonArray{backdropAddress(m_base, show.seriesId)}},
+        {QStringLiteral("episode_run_time"), QString::number(show.details.durationSecs / 60)},
+        {QStringLiteral("category_id"), category.id},
+        {QStringLiteral("category_ids"), categoryIds(category.id)}};
     addDetails(item, show.details);
     return item;
 }
@@ -127,12 +132,13 @@ QJsonObject XtreamJson::seriesInfo(const Series& show) const {
                                     {QStringLiteral("season"), season},
                                     {QStringLiteral("direct_source"), QString()}});
         }
-        seasons.append(QJsonObject{{QStringLiteral("season_number"), season},
-                                   {QStringLiteral("name"), QStringLiteral("Season %1").arg(season)},
-                                   {QStringLiteral("episode_count"), list.size()},
-                                   {QStringLiteral("air_date"), show.details.releaseDate},
-                                   {QStringLiteral("cover"), cover},
-                                   {QStringLiteral("cover_big"), cover}});
+        seasons.append(
+            QJsonObject{{QStringLiteral("season_number"), season},
+                        {QStringLiteral("name"), QStringLiteral("Season %1").arg(season)},
+                        {QStringLiteral("episode_count"), list.size()},
+                        {QStringLiteral("air_date"), show.details.releaseDate},
+                        {QStringLiteral("cover"), cover},
+                        {QStringLiteral("cover_big"), cover}});
         episodes.insert(QString::number(season), list);
     }
     QJsonObject info = seriesItem(show);
@@ -145,16 +151,16 @@ QJsonObject XtreamJson::seriesInfo(const Series& show) const {
 }
 
 QJsonObject XtreamJson::vodInfo(const Movie& movie) const {
-    QJsonObject info{{QStringLiteral("name"), movie.name},
-                     {QStringLiteral("o_name"), movie.name},
-                     {QStringLiteral("movie_image"), posterAddress(m_base, movie.streamId)},
-                     {QStringLiteral("cover_big"), posterAddress(m_base, movie.streamId)},
-                     {QStringLiteral("backdrop_path"),
-                      QJsonArray{backdropAddress(m_base, movie.streamId)}},
-                     {QStringLiteral("tmdb_id"), QString()},
-                     {QStringLiteral("releasedate"), movie.details.releaseDate},
-                     {QStringLiteral("duration_secs"), movie.details.durationSecs},
-                     {QStringLiteral("duration"), clockText(movie.details.durationSecs)}};
+    QJsonObject info{
+        {QStringLiteral("name"), movie.name},
+        {QStringLiteral("o_name"), movie.name},
+        {QStringLiteral("movie_image"), posterAddress(m_base, movie.streamId)},
+        {QStringLiteral("cover_big"), posterAddress(m_base, movie.streamId)},
+        {QStringLiteral("backdrop_path"), QJsonArray{backdropAddress(m_base, movie.streamId)}},
+        {QStringLiteral("tmdb_id"), QString()},
+        {QStringLiteral("releasedate"), movie.details.releaseDate},
+        {QStringLiteral("duration_secs"), movie.details.durationSecs},
+        {QStringLiteral("duration"), clockText(movie.details.durationSecs)}};
     addDetails(info, movie.details);
     const QJsonObject movieData{
         {QStringLiteral("stream_id"), movie.streamId},
