@@ -49,14 +49,22 @@ QImage drawLogo(const QString& name, quint32 seed) {
     return image;
 }
 
+// An opaque picture of `size` filled with a gradient from `from` to `to` towards `end`.
+QImage gradientImage(QSize size, QPointF end, const QColor& from, const QColor& to) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(QPointF(0, 0), end);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
 QImage drawPoster(const QString& name, quint32 seed) {
-    QImage image(400, 600, QImage::Format_RGB32);
+    QImage image =
+        gradientImage({400, 600}, {0, 600}, tone(seed, 150, 210), tone(seed + 1, 200, 60));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, 600);
-    gradient.setColorAt(0, tone(seed, 150, 210));
-    gradient.setColorAt(1, tone(seed + 1, 200, 60));
-    painter.fillRect(image.rect(), gradient);
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 5; ++i) {
         const quint32 pick = mixSeed(seed * 13 + quint32(i));
@@ -78,13 +86,10 @@ QImage drawPoster(const QString& name, quint32 seed) {
 }
 
 QImage drawBackdrop(const QString& name, quint32 seed) {
-    QImage image(960, 540, QImage::Format_RGB32);
+    QImage image =
+        gradientImage({960, 540}, {960, 540}, tone(seed + 2, 180, 90), tone(seed + 3, 160, 200));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 960, 540);
-    gradient.setColorAt(0, tone(seed + 2, 180, 90));
-    gradient.setColorAt(1, tone(seed + 3, 160, 200));
-    painter.fillRect(image.rect(), gradient);
     // A horizon of hills, different for every title.
     QPainterPath hills(QPointF(0, 540));
     for (int x = 0; x <= 960; x += 120)
