@@ -441,7 +441,7 @@ private slots:
     }
 
     void requestLogNamesPathAndAgentWithoutCredentials() {
-        const QString secret = QStringLiteral("Secr3t-Word");
+        const QString secret = QStringLiteral("Secr3t %41/Word");
         DemoSourceProcess demo(QStringLiteral(STELLACAST_DEMO_PATH),
                                {QStringLiteral("--password"), secret});
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
@@ -450,7 +450,8 @@ private slots:
                 .arg(encoded),
             QStringLiteral("/player_api.php?password=%1&username=demo").arg(encoded),
             QStringLiteral("/live/demo/%1/1.m3u8").arg(encoded),
-            QStringLiteral("/movie/demo/%1/10001.mkv").arg(QStringLiteral("Secr3t%2DWord")),
+            QStringLiteral("/movie/demo/%1/10001.mkv")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(secret, {}, "3t"))),
             QStringLiteral("/series/demo/%1/100001.mkv").arg(encoded)};
         for (const QString& path : paths) {
             QNetworkRequest request(QUrl(demo.base() + path));

@@ -10,7 +10,7 @@ namespace stellacast::demo {
 namespace {
 
 // Bump when the clips change, so an older cache is not reused.
-const QString kMediaVersion = QStringLiteral("v2");
+const QString kMediaVersion = QStringLiteral("v3");
 
 void runFfmpeg(const QStringList& args, const QString& workDir) {
     QProcess ffmpeg;
@@ -41,7 +41,7 @@ QStringList lavfiInput(const QString& graph) {
 // A running clock in the lower part of the picture, so a moving picture is plain to see.
 QString clockFilter(const QString& label) {
     return QStringLiteral(
-               "drawtext=text='%1':fontsize=20:fontcolor=white:x=12:y=12:box=1:"
+               "drawtext=text='%1':fontsize=20:fontcolor=white:x=w-tw-12:y=12:box=1:"
                "boxcolor=black@0.5,drawtext=text='%{pts\\:hms}':fontsize=36:fontcolor=white:"
                "box=1:boxcolor=black@0.6:x=(w-tw)/2:y=h-th-12")
         .arg(label);

@@ -54,7 +54,11 @@ bool DemoServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Head) {
         reply = HttpReply::text(405, "Only GET and HEAD are served\n");
     } else {
-        reply = route(request, request.url().path().split(QLatin1Char('/')));
+        // Split before decoding, so an encoded "/" inside a password stays in its segment.
+        QStringList segments;
+        for (const QString& part : request.url().path(QUrl::FullyEncoded).split(QLatin1Char('/')))
+            segments.append(QUrl::fromPercentEncoding(part.toUtf8()));
+        reply = route(request, segments);
     }
     logRequest(methodName(method), request.url(), reply.status, header(request, "User-Agent"));
     writeReply(socket, reply, method == QHttpServerRequest::Method::Head);
@@ -106,9 +110,8 @@ HttpReply DemoServer::streamAddress(const QHttpServerRequest& request,
     } else {
         return HttpReply::notFound();
     }
-    const QString user = QUrl::fromPercentEncoding(segments.at(2).toUtf8());
-    const QString pass = QUrl::fromPercentEncoding(segments.at(3).toUtf8());
-    if (!m_account.accepts(user, pass)) return HttpReply::text(401, "Invalid credentials\n");
+    if (!m_account.accepts(segments.at(2), segments.at(3)))
+        return HttpReply::text(401, "Invalid credentials\n");
     return found ? media(*found, request) : HttpReply::notFound();
 }
 
