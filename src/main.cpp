@@ -14,6 +14,7 @@
 #include "data/services/keychain_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/startup_sequence.h"
+#include "presentation/services/image_network_factory.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
 
     QGuiApplication::setFont(QFont(AppTheme::typefaceFamily()));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    ImageNetworkFactory imageNetwork;  // declared first: the engine uses it until it goes
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&imageNetwork);
     engine.load(QUrl(QStringLiteral("qrc:/Stellacast/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         errors << "Tessaly Player could not start: the main window failed to load." << Qt::endl;

@@ -7,6 +7,7 @@
 #include "data/services/parental_control_service.h"
 #include "data/services/secure_store.h"
 #include "presentation/providers/app_container.h"
+#include "presentation/screens/browse/parental_gate.h"
 
 namespace stellacast {
 
@@ -50,6 +51,13 @@ struct Make<EpgService> {
     }
 };
 
+template <>
+struct Make<ParentalGate> {
+    static auto make(AppContainer&, const AppContainer::Dependencies&) {
+        return std::make_unique<ParentalGate>();
+    }
+};
+
 }  // namespace
 
 template <typename T>
@@ -63,5 +71,6 @@ template AppPreferencesService& AppContainer::service<AppPreferencesService>();
 template LocalDatabaseService& AppContainer::service<LocalDatabaseService>();
 template ParentalControlService& AppContainer::service<ParentalControlService>();
 template EpgService& AppContainer::service<EpgService>();
+template ParentalGate& AppContainer::service<ParentalGate>();
 
 }  // namespace stellacast

@@ -16,11 +16,27 @@ Route Route::playlists(bool openAddSheet) {
     return Route(Screen::Playlists, {{QStringLiteral("openAddSheet"), openAddSheet}});
 }
 
+Route Route::contentBrowser(ContentCategory category) {
+    return Route(Screen::ContentBrowser, {{QStringLiteral("category"), enumName(category)}});
+}
+
+Route Route::reorder(const QString& title, const QVariantList& entries) {
+    return Route(Screen::Reorder,
+                 {{QStringLiteral("title"), title}, {QStringLiteral("entries"), entries}});
+}
+
+Route Route::guideSheet(const QVariantMap& channel) {
+    return Route(Screen::GuideSheet, {{QStringLiteral("channel"), channel}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
     case Screen::Home: return home();
     case Screen::Playlists: return playlists();
+    case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
+    case Screen::Reorder: return reorder({}, {});
+    case Screen::GuideSheet: return guideSheet({});
     }
     return home();
 }
@@ -34,6 +50,9 @@ QUrl Route::view() const {
     case Screen::Splash: return file("SplashScreen");
     case Screen::Home: return file("HomeShell");
     case Screen::Playlists: return file("PlaylistsScreen");
+    case Screen::ContentBrowser: return file("ContentBrowserScreen");
+    case Screen::Reorder: return file("ReorderScreen");
+    case Screen::GuideSheet: return file("GuideSheet");
     }
     return {};
 }

@@ -7,13 +7,15 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "data/models/enums.h"
+
 namespace stellacast {
 
 // The screens the navigator can show; views name them as Screens.Playlists and so on.
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists };
+enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -29,6 +31,13 @@ public:
     static Route home();
     // openAddSheet: the screen opens its add-playlist sheet at once.
     static Route playlists(bool openAddSheet = false);
+    // One browse section: live or movie.
+    static Route contentBrowser(ContentCategory category);
+    // entries: maps with "id", "label" and "subtitle"; the screen pops with the ids in the new
+    // order after Save, and with nothing after back.
+    static Route reorder(const QString& title, const QVariantList& entries);
+    // The programme guide sheet of one live channel, given in its map form.
+    static Route guideSheet(const QVariantMap& channel);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

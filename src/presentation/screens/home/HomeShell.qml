@@ -15,6 +15,7 @@ Item {
     MainMenuScreen {
         anchors.fill: parent
         focus: true
+        onOpenSection: category => controller.openSection(category)
     }
 
     Connections {

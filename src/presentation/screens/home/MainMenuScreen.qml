@@ -5,6 +5,8 @@ import Stellacast
 // The home screen's frame until its layouts arrive: the logo, the title and a few entries.
 FocusScope {
     id: screen
+    // A browse section chosen: "live" or "movie".
+    signal openSection(string category)
 
     Rectangle {
         anchors.fill: parent
@@ -31,12 +33,40 @@ FocusScope {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 16
+            Repeater {
+                id: sections
+                model: [{
+                        "label": "Live TV",
+                        "category": "live"
+                    }, {
+                        "label": "Movies",
+                        "category": "movie"
+                    }]
+                TvFocusHighlight {
+                    id: sectionTile
+                    required property var modelData
+                    required property int index
+                    width: 180
+                    height: 64
+                    radius: 12
+                    focus: index === 0
+                    KeyNavigation.right: index === 0 ? sections.itemAt(1) : playlistsTile
+                    KeyNavigation.left: index === 1 ? sections.itemAt(0) : null
+                    Button {
+                        anchors.fill: parent
+                        focus: true
+                        text: sectionTile.modelData.label
+                        onClicked: screen.openSection(sectionTile.modelData.category)
+                        Keys.onReturnPressed: clicked()
+                    }
+                }
+            }
             TvFocusHighlight {
                 id: playlistsTile
                 width: 180
                 height: 64
                 radius: 12
-                focus: true
+                KeyNavigation.left: sections.itemAt(1)
                 KeyNavigation.right: paletteRow.children[0]
                 Button {
                     anchors.fill: parent

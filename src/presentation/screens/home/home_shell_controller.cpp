@@ -26,6 +26,12 @@ void HomeShellController::firstFrameShown() {
     start();
 }
 
+void HomeShellController::openSection(const QString& category) {
+    if (!m_container) return;
+    if (Navigator* navigator = m_container->navigator())
+        navigator->push(Route::contentBrowser(enumFromName(category, ContentCategory::live)));
+}
+
 void HomeShellController::openPlaylistsScreen() {
     if (Navigator* navigator = m_container->navigator())
         navigator->push(Route::playlists(false));

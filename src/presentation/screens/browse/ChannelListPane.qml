@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import Stellacast
+
+// Live TV: the paged channel list and, beside it, the preview of the selected channel.
+FocusScope {
+    id: pane
+    required property ContentBrowserController browser
+    property bool compact: false
+    readonly property var colors: AppContainer.colors
+    readonly property ChannelPageModel entries: browser.entries
+    signal moveLeft
+    signal moveUp
+
+    Item {
+        id: listBox
+        width: pane.compact ? 220 : 300
+        height: parent.height
+
+        ShimmerChannelList {
+            width: parent.width
+            count: 10
+            visible: pane.entries.loading && pane.entries.count === 0
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 10
+            visible: pane.entries.started && !pane.entries.loading && pane.entries.count === 0
+            MaterialIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "search_off"
+                size: 40
+                color: pane.colors.textSecondary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "No channels found"
+                color: pane.colors.textSecondary
+                font.pixelSize: 15
+            }
+            TvFocusHighlight {
+                id: retry
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 110
+                height: 50
+                radius: 8
+                OutlinedButton {
+                    anchors.fill: parent
+                    focus: true
+                    text: "Retry"
+                    onClicked: pane.entries.reload()
+                    Keys.onReturnPressed: clicked()
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            anchors.fill: parent
+            focus: true
+            clip: true
+            model: pane.entries
+            cacheBuffer: 200
+            boundsBehavior: Flickable.StopAtBounds
+            highlightMoveDuration: 0
+            ScrollBar.vertical: ScrollBar {}
+            property bool longFired: false
+
+            onContentYChanged: {
+                if (contentHeight > 0 && contentY + height >= contentHeight - 300)
+                    pane.entries.requestMore();
+            }
+            onCurrentIndexChanged: {
+                if (currentIndex >= count - 8)
+                    pane.entries.requestMore();
+            }
+            // Focus comes back to the selected row (after the player, or a first restore).
+            Connections {
+                target: pane.browser
+                function onSelectionChanged() {
+                    const row = pane.browser.selectedRow;
+                    if (row >= 0 && !list.activeFocus)
+                        list.currentIndex = row;
+                }
+            }
+
+            delegate: TvFocusHighlight {
+                id: row
+                required property int index
+                required property string name
+                required property string logoUrl
+                required property string entryId
+                required property int position
+                required property string streamId
+                required property var entry
+                readonly property bool selected: entryId === pane.browser.selectedEntryId
+                width: list.width
+                height: 48
+                radius: 0
+                scale: 1
+                focus: ListView.isCurrentItem
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: row.selected ? Qt.alpha(pane.colors.accent, 0.16) : (hover.hovered ? pane.colors.surface : "transparent")
+                }
+                Text {
+                    id: number
+                    x: 8
+                    width: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignRight
+                    text: row.position
+                    color: pane.colors.textSecondary
+                    font.pixelSize: 12
+                }
+                EntryImage {
+                    id: logo
+                    x: number.x + number.width + 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22
+                    height: 22
+                    decodeWidth: 44
+                    source: row.logoUrl
+                    fallbackIcon: "tv"
+                    radius: 3
+                }
+                Column {
+                    x: logo.x + logo.width + 10
+                    width: parent.width - x - 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        width: parent.width
+                        text: row.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: row.selected ? pane.colors.accent : pane.colors.textPrimary
+                        font.pixelSize: 14
+                        font.weight: row.selected ? Font.Bold : Font.Normal
+                    }
+                    // Only entries with a stream id can have a guide.
+                    Loader {
+                        width: parent.width
+                        active: row.streamId !== ""
+                        sourceComponent: NowPlayingLine {
+                            channel: row.entry
+                        }
+                    }
+                }
+                HoverHandler {
+                    id: hover
+                }
+                TapHandler {
+                    onTapped: {
+                        list.currentIndex = row.index;
+                        list.forceActiveFocus();
+                        pane.browser.activateEntry(row.index);
+                    }
+                    onLongPressed: pane.browser.addFavorite(row.index)
+                }
+                Item {
+                    focus: true
+                }
+            }
+
+            footer: Item {
+                width: list.width
+                height: pane.entries.loading && pane.entries.count > 0 ? 48 : 0
+                AccentSpinner {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    visible: parent.height > 0
+                }
+            }
+
+            // Enter chooses; held down (or the context key) it adds a favorite.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu) {
+                    pane.browser.addFavorite(currentIndex);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    if (event.isAutoRepeat && !longFired) {
+                        longFired = true;
+                        pane.browser.addFavorite(currentIndex);
+                    }
+                    event.accepted = true;
+                }
+            }
+            Keys.onReleased: event => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat) {
+                    if (!longFired)
+                        pane.browser.activateEntry(currentIndex);
+                    longFired = false;
+                    event.accepted = true;
+                }
+            }
+            Keys.onLeftPressed: pane.moveLeft()
+            Keys.onRightPressed: {
+                if (guideFrame.visible)
+                    guideFrame.forceActiveFocus();
+            }
+            Keys.onUpPressed: event => {
+                if (currentIndex <= 0)
+                    pane.moveUp();
+                else
+                    decrementCurrentIndex();
+            }
+        }
+    }
+
+    Rectangle {
+        x: listBox.width
+        width: 1
+        height: parent.height
+        color: pane.colors.border
+    }
+
+    // The preview: the live picture arrives with the player; until then, the chosen channel.
+    Item {
+        x: listBox.width + 1
+        width: parent.width - x
+        height: parent.height
+        Text {
+            anchors.centerIn: parent
+            visible: pane.browser.selectedEntryId === ""
+            text: "Select a channel"
+            color: pane.colors.textSecondary
+            font.pixelSize: 16
+        }
+        Rectangle {
+            visible: pane.browser.selectedEntryId !== ""
+            anchors.fill: parent
+            anchors.margins: 24
+            radius: 12
+            color: pane.colors.surface
+            border.width: 1
+            border.color: pane.colors.border
+            Rectangle {
+                id: picture
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                height: Math.min(parent.height - 100, width * 9 / 16)
+                radius: 8
+                color: "black"
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "live_tv"
+                    size: 64
+                    color: pane.colors.textSecondary
+                }
+            }
+            TvFocusHighlight {
+                id: guideFrame
+                anchors.top: picture.bottom
+                anchors.topMargin: 10
+                anchors.right: picture.right
+                width: 84
+                height: 46
+                radius: 8
+                visible: (pane.browser.selectedEntry.stream_id || "") !== ""
+                KeyNavigation.left: list
+                OutlinedButton {
+                    anchors.fill: parent
+                    focus: true
+                    text: "EPG"
+                    onClicked: guideOpener.openSheet()
+                    Keys.onReturnPressed: clicked()
+                }
+                GuideController {
+                    id: guideOpener
+                    container: AppContainer
+                    channel: pane.browser.selectedEntry
+                }
+            }
+            Text {
+                anchors.top: picture.bottom
+                anchors.topMargin: 20
+                anchors.left: picture.left
+                anchors.right: guideFrame.visible ? guideFrame.left : picture.right
+                anchors.rightMargin: 12
+                text: pane.browser.selectedEntryName
+                elide: Text.ElideRight
+                color: pane.colors.textPrimary
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}

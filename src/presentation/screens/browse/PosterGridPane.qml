@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls
+import Stellacast
+
+// Movies: the sort menu and the group's title over the paged poster grid.
+FocusScope {
+    id: pane
+    required property ContentBrowserController browser
+    readonly property var colors: AppContainer.colors
+    readonly property ChannelPageModel entries: browser.entries
+    signal moveLeft
+    signal moveUp
+
+    Item {
+        id: header
+        width: parent.width
+        height: 56
+        TvFocusHighlight {
+            id: sortFrame
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: sortButton.implicitWidth + 6
+            height: 46
+            radius: 8
+            KeyNavigation.down: grid
+            OutlinedButton {
+                id: sortButton
+                anchors.fill: parent
+                focus: true
+                text: "\u21C5  " + pane.browser.sortLabel
+                onClicked: sortMenu.popup(sortFrame, 0, sortFrame.height)
+                Keys.onReturnPressed: clicked()
+                Keys.onLeftPressed: pane.moveLeft()
+                Keys.onUpPressed: pane.moveUp()
+            }
+            Menu {
+                id: sortMenu
+                Repeater {
+                    model: pane.browser.sortLabels
+                    MenuItem {
+                        required property int index
+                        required property string modelData
+                        text: modelData
+                        checkable: true
+                        checked: modelData === pane.browser.sortLabel
+                        onTriggered: {
+                            pane.browser.chooseSort(index);
+                            grid.forceActiveFocus();
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.left: sortFrame.right
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideMiddle
+            text: pane.browser.groupTitle + "(" + pane.browser.groupCount + ")"
+            color: pane.colors.textPrimary
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+    }
+
+    ShimmerPosterGrid {
+        anchors.top: header.bottom
+        width: parent.width
+        visible: pane.entries.loading && pane.entries.count === 0
+        clip: true
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 10
+        visible: pane.entries.started && !pane.entries.loading && pane.entries.count === 0
+        MaterialIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "movie"
+            size: 40
+            color: pane.colors.textSecondary
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "No content found"
+            color: pane.colors.textSecondary
+            font.pixelSize: 15
+        }
+        TvFocusHighlight {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 110
+            height: 50
+            radius: 8
+            OutlinedButton {
+                anchors.fill: parent
+                focus: true
+                text: "Retry"
+                onClicked: pane.entries.reload()
+                Keys.onReturnPressed: clicked()
+            }
+        }
+    }
+
+    GridView {
+        id: grid
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 6
+        focus: true
+        clip: true
+        model: pane.entries
+        boundsBehavior: Flickable.StopAtBounds
+        highlightMoveDuration: 0
+        cacheBuffer: 0
+        ScrollBar.vertical: ScrollBar {}
+        // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
+        readonly property int columns: Math.max(1, Math.ceil((width + 12) / (150 + 12)))
+        cellWidth: Math.floor(width / columns)
+        cellHeight: (cellWidth - 12) / 0.62 + 34
+        property bool longFired: false
+
+        onContentYChanged: {
+            if (contentHeight > 0 && contentY + height >= contentHeight - 400)
+                pane.entries.requestMore();
+        }
+        onCurrentIndexChanged: {
+            if (currentIndex >= count - 2 * columns)
+                pane.entries.requestMore();
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string name
+            required property string logoUrl
+            required property real progress
+            width: grid.cellWidth
+            height: grid.cellHeight
+            focus: GridView.isCurrentItem
+
+            TvFocusHighlight {
+                id: tile
+                y: 6
+                width: grid.cellWidth - 12
+                height: width / 0.62
+                radius: 8
+                focus: true
+                EntryImage {
+                    anchors.fill: parent
+                    source: cell.logoUrl
+                    decodeWidth: 300
+                    fallbackIcon: "movie"
+                    fillMode: Image.PreserveAspectCrop
+                    radius: 6
+                }
+                Rectangle {
+                    visible: cell.progress >= 0
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 3
+                    color: Qt.rgba(1, 1, 1, 0.25)
+                    Rectangle {
+                        width: parent.width * Math.max(0, cell.progress)
+                        height: parent.height
+                        color: pane.colors.accent
+                    }
+                }
+                TapHandler {
+                    onTapped: {
+                        grid.currentIndex = cell.index;
+                        grid.forceActiveFocus();
+                        pane.browser.activateEntry(cell.index);
+                    }
+                    onLongPressed: pane.browser.addFavorite(cell.index)
+                }
+            }
+            Text {
+                anchors.top: tile.bottom
+                anchors.topMargin: 6
+                width: tile.width
+                text: cell.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: pane.colors.textPrimary
+                font.pixelSize: 13
+            }
+        }
+
+        footer: Item {
+            width: grid.width
+            height: pane.entries.hasMore && pane.entries.count > 0 ? 56 : 0
+            AccentSpinner {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                visible: parent.height > 0
+            }
+        }
+
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Menu) {
+                pane.browser.addFavorite(currentIndex);
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                if (event.isAutoRepeat && !longFired) {
+                    longFired = true;
+                    pane.browser.addFavorite(currentIndex);
+                }
+                event.accepted = true;
+            }
+        }
+        Keys.onReleased: event => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat) {
+                if (!longFired)
+                    pane.browser.activateEntry(currentIndex);
+                longFired = false;
+                event.accepted = true;
+            }
+        }
+        Keys.onLeftPressed: event => {
+            if (currentIndex % columns === 0)
+                pane.moveLeft();
+            else
+                moveCurrentIndexLeft();
+        }
+        Keys.onUpPressed: event => {
+            if (currentIndex < columns)
+                sortFrame.forceActiveFocus();
+            else
+                moveCurrentIndexUp();
+        }
+    }
+}

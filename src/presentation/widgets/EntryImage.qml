@@ -1,0 +1,36 @@
+import QtQuick
+import Stellacast
+
+// A logo or poster loaded in the background and decoded at decodeWidth. Until it is ready, and
+// when there is none or it fails, the fall-back icon shows, so a slow image never holds a row.
+Item {
+    id: box
+    property string source
+    property int decodeWidth: 44
+    property string fallbackIcon: "tv"
+    property int fillMode: Image.PreserveAspectFit
+    property real radius: 0
+
+    Rectangle {
+        anchors.fill: parent
+        radius: box.radius
+        color: AppContainer.colors.surfaceRaised
+        visible: image.status !== Image.Ready
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: box.fallbackIcon
+            size: Math.min(box.width, box.height) * 0.6
+            color: AppContainer.colors.textSecondary
+        }
+    }
+    Image {
+        id: image
+        anchors.fill: parent
+        source: box.source
+        asynchronous: true
+        fillMode: box.fillMode
+        sourceSize.width: box.decodeWidth
+        clip: fillMode === Image.PreserveAspectCrop
+        visible: status === Image.Ready
+    }
+}
