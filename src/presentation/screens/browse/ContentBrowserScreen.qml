@@ -13,12 +13,12 @@ FocusScope {
     readonly property var colors: AppContainer.colors
 
     ContentBrowserController {
-        id: browser
+        id: controller
         container: AppContainer
         category: screen.category
     }
-    Component.onCompleted: browser.start()
-    Component.onDestruction: browser.shown = false
+    Component.onCompleted: controller.start()
+    Component.onDestruction: controller.shown = false
 
     function focusContent() {
         if (rightLoader.item)
@@ -60,7 +60,7 @@ FocusScope {
                 }
             }
             Text {
-                text: browser.title
+                text: controller.title
                 color: screen.colors.textPrimary
                 font.pixelSize: 24
                 font.weight: Font.Bold
@@ -95,9 +95,9 @@ FocusScope {
                         name: "search"
                         color: screen.colors.textSecondary
                     }
-                    onTextEdited: browser.searchText = text
+                    onTextEdited: controller.searchText = text
                     Keys.onReturnPressed: {
-                        browser.applySearchNow();
+                        controller.applySearchNow();
                         screen.focusContent();
                     }
                     Keys.onDownPressed: screen.focusContent()
@@ -109,7 +109,7 @@ FocusScope {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? 36 : 0
-            visible: browser.stillLoading
+            visible: controller.stillLoading
             color: screen.colors.surfaceRaised
             RowLayout {
                 anchors.fill: parent
@@ -139,7 +139,7 @@ FocusScope {
                 id: sidebar
                 Layout.preferredWidth: 220
                 Layout.fillHeight: true
-                browser: browser
+                browser: controller
                 focus: true
                 onMoveRight: screen.focusContent()
                 onMoveUp: searchField.forceActiveFocus()
@@ -154,7 +154,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 sourceComponent: {
-                    switch (browser.pane) {
+                    switch (controller.pane) {
                     case ContentBrowserController.Channels: return channelPane;
                     case ContentBrowserController.Posters: return posterPane;
                     default: return listPane;
@@ -167,7 +167,7 @@ FocusScope {
     Component {
         id: channelPane
         ChannelListPane {
-            browser: browser
+            browser: controller
             compact: screen.compact
             onMoveLeft: sidebar.forceActiveFocus()
             onMoveUp: searchField.forceActiveFocus()
@@ -176,7 +176,7 @@ FocusScope {
     Component {
         id: posterPane
         PosterGridPane {
-            browser: browser
+            browser: controller
             onMoveLeft: sidebar.forceActiveFocus()
             onMoveUp: searchField.forceActiveFocus()
         }
@@ -184,7 +184,7 @@ FocusScope {
     Component {
         id: listPane
         EntryListPane {
-            browser: browser
+            browser: controller
             onMoveLeft: sidebar.forceActiveFocus()
             onMoveUp: searchField.forceActiveFocus()
         }

@@ -181,8 +181,8 @@ QCoro::Task<void> ContentBrowserController::loadGroups() {
                                                               prefs.customGroupOrder(section));
     const QStringList hidden = prefs.hiddenGroups(section);
     groups.removeIf([&](const GroupCount& g) { return hidden.contains(g.name); });
+    m_groupsLoaded = true;  // set first: views react to the new rows knowing they are real
     m_groups->setGroups(std::move(groups), total);
-    m_groupsLoaded = true;
     emit groupsChanged();
     emit paneChanged();  // the movie header's count comes from the groups
 }

@@ -1,0 +1,242 @@
+// The browse screens in a real window, driven by keys only: Live TV (sidebar, channel list,
+// preview, second Enter plays) and Movies (poster grid, sort button), with logos served over
+// HTTP, missing ones and long names. Screenshots land next to the test binary.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "await_task.h"
+#include "core/utils/app_identity.h"
+#include "data/services/app_preferences_service.h"
+#include "data/services/local_database_service.h"
+#include "fixture_http_server.h"
+#include "in_memory_secure_store.h"
+#include "presentation/providers/app_container.h"
+#include "presentation/screens/browse/content_browser_controller.h"
+#include "presentation/screens/browse/entry_actions.h"
+#include "recording_ui_services.h"
+#include "test_main.h"
+
+Q_IMPORT_QML_PLUGIN(StellacastPlugin)
+
+using namespace stellacast;
+
+namespace {
+
+QByteArray picture(QColor colour, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white, size.width() / 12));
+    painter.drawEllipse(image.rect().adjusted(size.width() / 5, size.height() / 5,
+                                              -size.width() / 5, -size.height() / 5));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+class TestBrowseWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    test::FixtureHttpServer m_pictures;
+    test::RecordingNavigator m_navigator;
+    test::RecordingSheets m_sheets;
+    test::RecordingNotices m_notices;
+    test::RecordingDialogs m_dialogs;
+    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<QQuickView> m_view;
+    QStringList m_played;
+
+    QList<ChannelItem> catalogue() {
+        QList<ChannelItem> items;
+        const QStringList liveGroups{"News", "Sports",
+                                     "Kids & Family Entertainment Channels From Around The World",
+                                     "Music"};
+        int n = 0;
+        for (const QString& group : liveGroups)
+            for (int i = 0; i < 40; ++i, ++n) {
+                ChannelItem item;
+                item.id = QStringLiteral("live-%1").arg(n);
+                item.playlistId = "p1";
+                item.name = i == 3 ? QStringLiteral("%1 %2 — The Channel With A Rather Long Name "
+                                                    "That Never Ends HD")
+                                         .arg(group)
+                                         .arg(i + 1)
+                                   : QStringLiteral("%1 %2").arg(group).arg(i + 1);
+                item.streamUrl = "http://127.0.0.1:9/" + item.id;
+                item.category = ContentCategory::live;
+                item.groupName = group;
+                if (i % 3 != 2) item.logoUrl = m_pictures.url(QStringLiteral("/logo.png")).toString();
+                items.append(item);
+            }
+        for (int i = 0; i < 130; ++i) {
+            ChannelItem item;
+            item.id = QStringLiteral("movie-%1").arg(i);
+            item.playlistId = "p1";
+            item.name = i % 7 == 0 ? QStringLiteral("Movie %1: An Adventure Beyond Every Horizon").arg(i)
+                                   : QStringLiteral("Movie %1").arg(i);
+            item.streamUrl = "http://127.0.0.1:9/" + item.id;
+            item.category = ContentCategory::movie;
+            item.groupName = i < 70 ? QStringLiteral("Action") : QStringLiteral("Drama");
+            if (i % 4 != 3)
+                item.logoUrl = m_pictures.url(QStringLiteral("/poster%1.png").arg(i % 3)).toString();
+            items.append(item);
+        }
+        return items;
+    }
+
+    QQuickItem* show(const QString& category, QSize size) {
+        const QString path = m_dir.filePath(QStringLiteral("Case.qml"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return nullptr;
+        file.write("import QtQuick\nimport Stellacast\nContentBrowserScreen { focus: true; category: \"" +
+                   category.toUtf8() + "\" }\n");
+        file.close();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(size);
+        m_view->setColor(Qt::black);
+        m_view->setSource(QUrl::fromLocalFile(path));
+        if (m_view->status() != QQuickView::Ready) {
+            for (const auto& error : m_view->errors()) qWarning() << error;
+            return nullptr;
+        }
+        m_view->show();
+        m_view->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_view.get())) return nullptr;
+        return m_view->rootObject();
+    }
+
+    ContentBrowserController* browser() {
+        return m_view->rootObject()->findChild<ContentBrowserController*>();
+    }
+
+    void key(Qt::Key k, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(m_view.get(), k);
+            QTest::qWait(30);
+        }
+    }
+
+    void shot(const QString& name) {
+        QTest::qWait(400);  // pictures and animations settle
+        m_view->grabWindow().save(QStringLiteral(STELLACAST_SCREENSHOT_DIR "/") + name + ".png");
+    }
+
+private slots:
+    void initTestCase() {
+        m_pictures.setResponse("/logo.png", {200, picture(QColor("#3366aa"), {88, 88})});
+        m_pictures.setResponse("/poster0.png", {200, picture(QColor("#884422"), {300, 450})});
+        m_pictures.setResponse("/poster1.png", {200, picture(QColor("#226644"), {300, 450})});
+        m_pictures.setResponse("/poster2.png", {200, picture(QColor("#553377"), {300, 450})});
+        m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
+            [] { return std::make_unique<test::InMemorySecureStore>(); },
+            [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },
+            nullptr});
+        m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
+        AppContainer::setQmlInstance(m_container.get());
+        test::awaitTask(m_container->service<LocalDatabaseService>().insertChannelsChunk(catalogue(), 0));
+        entryScreens().openPlayer = [this](const ChannelItem& item, const QList<ChannelItem>&) {
+            m_played << item.id;
+        };
+    }
+    void cleanupTestCase() {
+        entryScreens().openPlayer = nullptr;
+        m_view.reset();
+    }
+    void cleanup() { m_view.reset(); }
+
+    void liveTvByKeys_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("compact") << QSize(860, 600);
+    }
+    void liveTvByKeys() {
+        QFETCH(QSize, size);
+        m_played.clear();
+        auto& prefs = m_container->service<AppPreferencesService>();
+        prefs.setLastSelectedGroup("live", "all");
+        prefs.setLastSelectedChannelId("live", "live-0");
+        QVERIFY(show("live", size));
+        ContentBrowserController* b = browser();
+        QVERIFY(b);
+        QTRY_VERIFY(b->groupsLoaded());
+        QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("live-0"));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        shot("browse_live_" + tag);
+
+        // Sidebar: down twice from "All" to the first real group, Enter selects it.
+        key(Qt::Key_Down, 2);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(b->selectedKey(), QStringLiteral("News"));
+        // Right into the list, down three rows, Enter selects, Enter again plays.
+        key(Qt::Key_Right);
+        key(Qt::Key_Down, 3);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("live-3"));
+        shot("browse_live_selected_" + tag);
+        QVERIFY(m_played.isEmpty());
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_played, QStringList{"live-3"});
+        // Down through the whole group and beyond the first page of "All".
+        key(Qt::Key_Left);
+        key(Qt::Key_Up, 2);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(b->selectedKey(), QStringLiteral("all"));
+        key(Qt::Key_Right);
+        QTRY_VERIFY(b->entries()->rowCount() >= 60);
+        key(Qt::Key_Down, 70);
+        QTRY_VERIFY(b->entries()->rowCount() >= 120);
+        shot("browse_live_scrolled_" + tag);
+    }
+
+    void moviesByKeys_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void moviesByKeys() {
+        QFETCH(QSize, size);
+        m_played.clear();
+        QVERIFY(show("movie", size));
+        ContentBrowserController* b = browser();
+        QTRY_VERIFY(b->groupsLoaded());
+        QTRY_COMPARE(b->entries()->rowCount(), 60);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        shot("browse_movies_" + tag);
+        // Right into the grid, right once more, Enter plays until the detail page exists.
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_played, QStringList{"movie-1"});
+        // Down far enough to read the next pages.
+        key(Qt::Key_Down, 25);
+        QTRY_COMPARE(b->entries()->rowCount(), 130);
+        shot("browse_movies_scrolled_" + tag);
+        // Search: up to the sort button, up to the search field, type, Enter.
+        key(Qt::Key_Left);
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        m_view->rootObject()->findChild<ContentBrowserController*>()->setSearchText("Movie 1");
+        b->applySearchNow();
+        QTRY_VERIFY(b->paneEntries()->isStarted());
+        shot("browse_movies_search_" + tag);
+    }
+};
+
+STELLACAST_TEST_MAIN(TestBrowseWindow)
+#include "test_browse_window.moc"
