@@ -6,6 +6,9 @@
 
 #include "core/utils/app_identity.h"
 #include "data/services/database/database_schema.h"
+#include "data/services/database/store_open_error.h"
+
+#include <sqlite3.h>
 
 namespace stellacast {
 
@@ -15,11 +18,22 @@ LocalDatabaseService::LocalDatabaseService(SecureStore& secureStore, QObject* pa
 LocalDatabaseService::~LocalDatabaseService() = default;
 
 QCoro::Task<void> LocalDatabaseService::database() {
-    // The first caller starts the one open of the run; a failed open is remembered and every
-    // later call fails the same way.
-    if (!m_open) m_open = m_thread.post([this] { open(); });
+    // The first caller starts the one open of the run; every caller that arrives meanwhile
+    // shares its outcome. A lasting failure (a damaged file) is remembered for the run, while
+    // one that passes (another process held the lock past the busy timeout) lets the next
+    // operation try again.
+    if (!m_open) {
+        m_open = m_thread.post([this] { open(); });
+        ++m_openAttempt;
+    }
     const QFuture<void> opening = *m_open;
-    co_await opening;
+    const int attempt = m_openAttempt;
+    try {
+        co_await opening;
+    } catch (const StoreOpenError& failure) {
+        if (failure.passing() && m_openAttempt == attempt) m_open.reset();
+        throw;
+    }
 }
 
 QString LocalDatabaseService::resolveDbPath() {
@@ -27,18 +41,27 @@ QString LocalDatabaseService::resolveDbPath() {
 }
 
 void LocalDatabaseService::open() {
-    const QString path = resolveDbPath();
-    const bool existed = QFileInfo::exists(path);
-    auto connection = SqliteConnection::open(path);
-    // A playlist row keeps its Xtream password when the keyring could not take it, so a new
-    // database is readable by its owner only (SQLite gives its -wal and -shm files the same
-    // permissions).
-    if (!existed) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    prepareSchema(*connection, kSchemaVersion);
-    connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
-    connection->executeScript(QStringLiteral("PRAGMA cache_size=-20000"));
-    connection->executeScript(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    m_connection = std::move(connection);
+    QString path = QStringLiteral("stellacast.db");
+    try {
+        path = resolveDbPath();
+        const bool existed = QFileInfo::exists(path);
+        auto connection = SqliteConnection::open(path);
+        // A playlist row keeps its Xtream password when the keyring could not take it, so a
+        // new database is readable by its owner only (SQLite gives its -wal and -shm files the
+        // same permissions).
+        if (!existed)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        prepareSchema(*connection, kSchemaVersion);
+        connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
+        connection->executeScript(QStringLiteral("PRAGMA cache_size=-20000"));
+        connection->executeScript(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        m_connection = std::move(connection);
+    } catch (const SqliteError& failure) {
+        const bool passing = failure.code() == SQLITE_BUSY || failure.code() == SQLITE_LOCKED;
+        throw StoreOpenError(path, failure.message(), passing);
+    } catch (const Error& failure) {
+        throw StoreOpenError(path, failure.message(), false);
+    }
 }
 
 }  // namespace stellacast

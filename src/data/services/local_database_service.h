@@ -111,6 +111,7 @@ private:
     SecureStore& m_secureStore;
     std::unique_ptr<SqliteConnection> m_connection;  // touched only on the database thread
     std::optional<QFuture<void>> m_open;
+    int m_openAttempt = 0;  // tells a caller whether the open it waited for is still current
     DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
 };
 

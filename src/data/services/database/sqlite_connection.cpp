@@ -11,7 +11,7 @@ namespace {
 [[noreturn]] void throwSqlite(sqlite3* db, const QString& context = {}) {
     QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
-    throw Error(message);
+    throw SqliteError(message, db ? sqlite3_errcode(db) : SQLITE_NOMEM);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ bool SqlStatement::step() {
     sqlite3* db = sqlite3_db_handle(m_stmt);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_reset(m_stmt);
-    throw Error(message);
+    throw SqliteError(message, rc & 0xff);
 }
 
 QVariant SqlStatement::column(int i) const {
@@ -102,9 +102,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw Error(message);
+        throw SqliteError(message, rc & 0xff);
     }
     sqlite3_extended_result_codes(db, 0);
+    // Another process (the command-line tool, a second player) may hold the write lock for a
+    // moment; wait for it instead of failing at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
@@ -151,10 +154,11 @@ QList<QVariantMap> SqliteConnection::select(const QString& sql, const QVariantLi
 
 void SqliteConnection::executeScript(const QString& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw Error(message);
+        throw SqliteError(message, rc & 0xff);
     }
 }
 
