@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
     applyAppIdentity();
+    protectAppFolders();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     WindowFullscreenController fullscreen;

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTcpServer>
 
+#include "core/utils/app_identity.h"
 #include "core/utils/error.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/m3u_worker.h"
@@ -125,6 +127,60 @@ private slots:
         QCOMPARE(request.headers.value("accept-encoding"), "gzip, deflate");
         QCOMPARE(request.headers.value("connection").toLower(), "keep-alive");
         verifyNoWorkerLeft();
+    }
+
+    // Ids come from users and from the cloud service: none reaches outside the data folder, and
+    // ids of safe characters keep the file names they always had.
+    void cachePathsOfHostileIds_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("uuid") << "0f8fad5b-d9cb-469f-a165-70867728950e"
+                              << "m3u_cache_0f8fad5b-d9cb-469f-a165-70867728950e.m3u";
+        QTest::newRow("cloud id") << "srv_42" << "m3u_cache_srv_42.m3u";
+        QTest::newRow("climbing") << "x/../../evil" << "m3u_cache_x%2F%2E%2E%2F%2E%2E%2Fevil.m3u";
+        QTest::newRow("dots only") << ".." << "m3u_cache_%2E%2E.m3u";
+        QTest::newRow("absolute") << "/etc/passwd" << "m3u_cache_%2Fetc%2Fpasswd.m3u";
+        QTest::newRow("escape char itself") << "a%2Fb" << "m3u_cache_a%252Fb.m3u";
+        QTest::newRow("not ascii") << "s\u00e9rie \n" << "m3u_cache_s%C3%A9rie%20%0A.m3u";
+    }
+    void cachePathsOfHostileIds() {
+        QFETCH(QString, id);
+        QFETCH(QString, fileName);
+        const QFileInfo path(PlaylistParserService::m3uCachePath(id));
+        QCOMPARE(path.fileName(), fileName);
+        QCOMPARE(path.absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    // The data folder and the cache files hold stream addresses with credentials: owner only,
+    // also where an earlier version left them readable by everyone.
+    void cacheFilesAndTheirFolderArePrivate() {
+        using P = QFileDevice;
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+        QCOMPARE(QFileInfo(appDataDirectory()).absoluteFilePath(), folder);
+        const auto ownerOnly = P::ReadOwner | P::WriteOwner | P::ExeOwner;
+        const auto modeOf = [](const QString& path) {
+            return QFile::permissions(path) & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        };
+        QCOMPARE(modeOf(folder), ownerOnly);
+        QCOMPARE(modeOf(QFileInfo(folder).absolutePath()), ownerOnly);  // the organization's
+
+        const auto everyone = ownerOnly | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, everyone));
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        {
+            QFile old(cache);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+        }
+        protectAppFolders();
+        QCOMPARE(modeOf(folder), ownerOnly);
+        m_server.setResponse("/list.m3u", {200, livePlaylist(3)});
+        PlaylistParserService service;
+        QCOMPARE(fetch(service, m3uPlaylist(m_server.url("/list.m3u").toString())).error,
+                 QString());
+        QCOMPARE(modeOf(cache), P::ReadOwner | P::WriteOwner);
     }
 
     void sameRecordsWhateverTheTransfer_data() {
@@ -310,7 +366,7 @@ private slots:
                                     << "M3U URL is empty";
         QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t"
                                        << "M3U URL is empty";
-        const QString onlyWeb = "Only http:// and https:// playlist addresses can be loaded.";
+        const QString onlyWeb = "Only http and https playlist addresses are supported";
         QTemporaryFile local;
         QVERIFY(local.open());
         local.write(livePlaylist(3));
@@ -320,6 +376,12 @@ private slots:
             << onlyWeb;
         QTest::newRow("data address") << int(PlaylistType::m3u) << "data:,%23EXTM3U" << onlyWeb;
         QTest::newRow("no scheme") << int(PlaylistType::m3u) << "example.com/list.m3u" << onlyWeb;
+        for (const char* other : {"ftp://h.example/list.m3u", "javascript:alert(1)"})
+            QTest::newRow(other) << int(PlaylistType::m3u) << other << onlyWeb;
+        for (const char* hostless : {"http://", "https:///list.m3u", "http:list.m3u"})
+            QTest::newRow(hostless) << int(PlaylistType::m3u) << hostless
+                                    << "The playlist address has no server name; it should "
+                                       "look like http://server/list.m3u";
     }
     void playlistsThatAreNotDownloaded() {
         QFETCH(int, type);

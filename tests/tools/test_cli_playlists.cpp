@@ -218,6 +218,38 @@ private slots:
         QVERIFY(result.out.contains(R"("xtream_password":"***")"));
     }
 
+    // Passwords inside an address are masked like the Xtream password, unless asked for.
+    void passwordsInAddressesAreMasked_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("query") << "http://h.example/get.php?username=me&password=s3cr%26t&type=m3u"
+                               << "http://h.example/get.php?username=me&password=***&type=m3u";
+        QTest::newRow("first and capitals") << "http://h.example/a?PASSWORD=pw#top"
+                                            << "http://h.example/a?PASSWORD=***#top";
+        QTest::newRow("user part") << "https://me:pw@h.example/list.m3u?x=1"
+                                   << "https://me:***@h.example/list.m3u?x=1";
+        QTest::newRow("nothing secret") << "http://h.example/list.m3u?passwords=0"
+                                        << "http://h.example/list.m3u?passwords=0";
+    }
+    void passwordsInAddressesAreMasked() {
+        QFETCH(QString, stored);
+        QFETCH(QString, masked);
+        test::createLegacyDatabase(dbPath(), 10);
+        RawDatabase(dbPath(), false)
+            .exec(QStringLiteral("INSERT INTO playlists (id, name, type, m3u_url, created_at) "
+                                 "VALUES ('m', 'M', 'm3u', ?, '2025-01-03T10:00:00.000')"),
+                  {stored});
+        const auto urlOf = [](const CliRun& result) {
+            return QJsonDocument::fromJson(result.out).object().value("m3u_url").toString();
+        };
+        const CliRun plain = run();
+        QVERIFY2(plain.exitCode == 0, plain.err.constData());
+        QCOMPARE(urlOf(plain), masked);
+        const CliRun shown = run({QStringLiteral("playlists"), QStringLiteral("--show-secrets")});
+        QVERIFY2(shown.exitCode == 0, shown.err.constData());
+        QCOMPARE(urlOf(shown), stored);
+    }
+
     void extraArgumentsAreRefused() {
         const CliRun result = run({QStringLiteral("playlists"), QStringLiteral("extra")});
         QCOMPARE(result.exitCode, 1);

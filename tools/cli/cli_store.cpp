@@ -1,5 +1,8 @@
 #include "cli_store.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 namespace stellacast::cli {
 
 QCoro::Task<std::optional<QString>> NoSecretsStore::read(const QString&) {
@@ -18,6 +21,11 @@ QCoro::Task<void> NoSecretsStore::remove(const QString&) {
 
 std::unique_ptr<CliStore> openStore() {
     return std::make_unique<CliStore>();
+}
+
+bool isPlaylistAddress(const QString& source) {
+    if (QFileInfo::exists(source)) return false;
+    return !QUrl(source).scheme().isEmpty();
 }
 
 ContentCategory parseSection(const QString& text) {

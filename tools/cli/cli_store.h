@@ -35,6 +35,10 @@ private:
 
 std::unique_ptr<CliStore> openStore();
 
+// Whether a playlist source names an address (anything with a scheme, such as http: or file:)
+// rather than a file on this device. An existing file always counts as a file.
+bool isPlaylistAddress(const QString& source);
+
 // "live", "movie" or "series"; anything else is an Error naming the valid sections.
 ContentCategory parseSection(const QString& text);
 // The section of "--section S", removed from args; nothing when the option is not given.

@@ -36,6 +36,8 @@ public:
                                                    QString cachePath, BatchCallback onBatch,
                                                    Collect collect = Collect::all);
 
+    // Fails with a readable Error unless url is an http(s) address with a server name.
+    static void checkM3uAddress(const QString& url);
     // Where the last download of a playlist is kept (also re-read for a series' episodes).
     static QString m3uCachePath(const QString& playlistId);
 
@@ -45,6 +47,9 @@ public:
     // Longest silence of a parse worker before the parse fails (45 seconds).
     void setWatchdogInterval(std::chrono::milliseconds interval) { m_watchdog = interval; }
     void setHttpSettings(SourceHttpSettings settings) { m_httpSettings = settings; }
+    // Whether downloads are kept in the playlist's cache file (on by default). A parse that
+    // stores nothing (the command-line tool's parse) leaves the user's data folder alone.
+    void setCacheDownloads(bool keep) { m_cacheDownloads = keep; }
 
 private:
     QCoro::Task<QList<ChannelItem>> m3u(Playlist playlist, BatchCallback onBatch, Collect collect);
@@ -54,6 +59,7 @@ private:
     SourceHttpClient* m_dio;
     std::chrono::milliseconds m_watchdog{std::chrono::seconds(45)};
     SourceHttpSettings m_httpSettings;
+    bool m_cacheDownloads = true;
 };
 
 }  // namespace stellacast
