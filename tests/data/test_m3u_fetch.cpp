@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTcpServer>
 
 #include "core/utils/app_identity.h"
@@ -19,6 +20,7 @@ using test::FixtureHttpServer;
 using test::FixtureResponse;
 
 Q_DECLARE_METATYPE(FixtureResponse)
+Q_DECLARE_METATYPE(stellacast::M3uLimits)
 
 namespace {
 
@@ -403,6 +405,96 @@ private slots:
         fetch(service, m3uPlaylist(link));
         for (const auto& request : m_server.requests())
             QVERIFY(!request.path.startsWith("/get.php"));
+        verifyNoWorkerLeft();
+    }
+
+    // A source that is slow but alive (a few entries a second) is not silent: bytes arriving
+    // count as life, though no batch fills for a long time.
+    void tricklingSourceIsNotSilence() {
+        FixtureResponse slow{200, livePlaylist(20)};
+        slow.chunkSize = 60;
+        slow.chunkIntervalMs = 100;  // about 3 s in all, ten watchdog periods
+        m_server.setResponse("/trickle", slow);
+        PlaylistParserService service;
+        service.setWatchdogInterval(std::chrono::milliseconds(300));
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/trickle").toString()));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.result.size(), 20);
+        verifyNoWorkerLeft();
+    }
+
+    // Bounds of a load: what it unpacks, the records it makes and the disk space it leaves.
+    // Each ends the load with its message; what was handed over before stays handed over and
+    // nothing after it.
+    void limitsEndTheLoad_data() {
+        QTest::addColumn<M3uLimits>("limits");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("mostDelivered");
+        const M3uLimits defaults = M3uLimits::defaults();
+        // 50,000 entries unpack to about 4.5 MB.
+        QTest::newRow("unpacked size")
+            << M3uLimits{2 * 1024 * 1024, defaults.maxRecords, defaults.diskReserveBytes}
+            << "The playlist is larger than 2 MB once unpacked; loading stopped." << 25000;
+        QTest::newRow("records") << M3uLimits{defaults.maxUnpackedBytes, 1200,
+                                              defaults.diskReserveBytes}
+                                 << "The playlist has more than 1,200 entries; loading stopped."
+                                 << 1000;
+        const qint64 free = QStorageInfo(appDataDirectory()).bytesAvailable();
+        QTest::newRow("disk space")
+            << M3uLimits{defaults.maxUnpackedBytes, defaults.maxRecords,
+                         free + 1024LL * 1024 * 1024 * 1024}
+            << "Not enough disk space to keep the playlist" << 0;
+    }
+    void limitsEndTheLoad() {
+        QFETCH(M3uLimits, limits);
+        QFETCH(QString, message);
+        QFETCH(int, mostDelivered);
+        static const QByteArray body = livePlaylist(50000);
+        m_server.setResponse("/bomb", {200, body, {}, {}, true});
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        QFile::remove(cache);
+        PlaylistParserService service;
+        service.setLimits(limits);
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/bomb").toString()),
+                                      PlaylistParserService::Collect::none);
+        QVERIFY2(outcome.error.startsWith(message), qPrintable(outcome.error));
+        QVERIFY2(outcome.delivered.size() <= mostDelivered,
+                 qPrintable(QString::number(outcome.delivered.size())));
+        QVERIFY(QFileInfo(cache).size() <= std::min<qint64>(limits.maxUnpackedBytes, body.size()));
+        if (mostDelivered == 0) QVERIFY(!QFile::exists(cache));
+        verifyNoWorkerLeft();
+    }
+
+    // A compressed body unpacks far faster than the store takes records: the download waits
+    // for the parse, so the cache file never runs more than a little ahead of what was handled.
+    void downloadIsPacedByTheParse() {
+        // Like a gzip bomb: the same entry again and again packs about a thousand to one, so
+        // the few kilobytes that arrive first unpack into the whole playlist.
+        const QByteArray header = "#EXTM3U\n";
+        const QByteArray entry = "#EXTINF:-1 group-title=\"G\",Same\nhttp://h/live/same.ts\n";
+        const QByteArray body = header + entry.repeated(120000);
+        const auto endOfEntry = [&](qint64 n) { return header.size() + n * entry.size(); };
+        m_server.setResponse("/packed", {200, body, {}, {}, true});
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        PlaylistParserService service;
+        qint64 handled = 0;
+        qint64 widestLead = 0;
+        PlaylistParserService::BatchCallback slow = [&](QList<ChannelItem> batch) {
+            widestLead = std::max(widestLead, QFileInfo(cache).size() - endOfEntry(handled));
+            handled += batch.size();
+            return []() -> QCoro::Task<void> {
+                QTimer pause;
+                pause.start(2);
+                co_await pause;
+            }();
+        };
+        Outcome outcome;
+        QCoro::waitFor(capture(service.fetchAndParse(m3uPlaylist(m_server.url("/packed").toString()),
+                                                     slow, PlaylistParserService::Collect::none),
+                               &outcome));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(handled, 120000);
+        QVERIFY2(widestLead < 2 * 1024 * 1024, qPrintable(QString::number(widestLead)));
         verifyNoWorkerLeft();
     }
 

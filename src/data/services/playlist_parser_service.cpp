@@ -118,7 +118,7 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, Ba
     checkM3uAddress(url);
     const QString cachePath = m_cacheDownloads ? m3uCachePath(playlist.id) : QString();
     auto session = std::make_unique<M3uParseSession>(
-        M3uSourceKind::http, M3uParseParams{url, playlist.id, cachePath},
+        M3uSourceKind::http, M3uParseParams{url, playlist.id, cachePath, m_limits},
         m_httpSettings, m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
@@ -127,7 +127,7 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, Ba
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(
     QString path, QString playlistId, QString cachePath, BatchCallback onBatch, Collect collect) {
     auto session = std::make_unique<M3uParseSession>(M3uSourceKind::file,
-                                                     M3uParseParams{path, playlistId, cachePath},
+                                                     M3uParseParams{path, playlistId, cachePath, m_limits},
                                                      m_httpSettings, m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;

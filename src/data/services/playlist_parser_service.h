@@ -9,6 +9,7 @@
 #include "core/network/source_http_client.h"
 #include "data/models/channel.h"
 #include "data/models/playlist.h"
+#include "data/services/playlist_parser/m3u_limits.h"
 
 namespace stellacast {
 
@@ -47,6 +48,8 @@ public:
     // Longest silence of a parse worker before the parse fails (45 seconds).
     void setWatchdogInterval(std::chrono::milliseconds interval) { m_watchdog = interval; }
     void setHttpSettings(SourceHttpSettings settings) { m_httpSettings = settings; }
+    // Bounds of every later parse (size once unpacked, records, free disk space kept).
+    void setLimits(M3uLimits limits) { m_limits = limits; }
     // Whether downloads are kept in the playlist's cache file (on by default). A parse that
     // stores nothing (the command-line tool's parse) leaves the user's data folder alone.
     void setCacheDownloads(bool keep) { m_cacheDownloads = keep; }
@@ -60,6 +63,7 @@ private:
     std::chrono::milliseconds m_watchdog{std::chrono::seconds(45)};
     SourceHttpSettings m_httpSettings;
     bool m_cacheDownloads = true;
+    M3uLimits m_limits = M3uLimits::defaults();
 };
 
 }  // namespace stellacast
