@@ -173,6 +173,21 @@ private Q_SLOTS:
         m_preferences->setSharpVideoScaling(false);
     }
 
+    // This libmpv accepts every property of the full player's tuning, and plays with it.
+    void everyTuningPropertyIsAccepted() {
+        const auto engine = headlessEngine();
+        for (const auto& [name, value] : fullPlayerTuning()) {
+            const auto failure = test::failureOf(
+                engine->setEngineProperty(QString::fromLatin1(name), QString::fromLatin1(value)));
+            QVERIFY2(!failure, qPrintable(QString::fromLatin1(name) + ": " + failure.value_or("")));
+        }
+        auto session = newSession();
+        session->start(entry(ContentCategory::live), {});
+        QTRY_VERIFY(session->isPlaying());
+        QCOMPARE(session->errorText(), QString());
+        session->close();
+    }
+
     // Which stored positions ask, and where playback then starts.
     void resumeDecision_data() {
         QTest::addColumn<ContentCategory>("category");
