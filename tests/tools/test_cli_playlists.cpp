@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "legacy_database.h"
 #include "test_main.h"
 
@@ -177,10 +179,31 @@ private slots:
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(lines(result.err).size(), 1);
         QVERIFY2(result.err.contains("not a database"), result.err.constData());
+        QVERIFY2(result.err.contains(dbPath().toUtf8()), result.err.constData());
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         QCOMPARE(QDir(storeDir()).entryList(QDir::Files), QStringList{"stellacast.db"});
+    }
+
+    // An up-to-date store in a folder that cannot be written is still listed. (Root writes
+    // into any folder, so this needs an ordinary user.)
+    void aReadOnlyFolderStillLists() {
+        if (::geteuid() == 0) QSKIP("root ignores folder permissions");
+        test::createLegacyDatabase(dbPath(), 10);
+        {
+            RawDatabase raw(dbPath(), false);
+            raw.exec("PRAGMA journal_mode=WAL");  // as the player leaves it
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, created_at) "
+                "VALUES ('p', 'P', 'm3u', '2025-01-03T10:00:00.000')");
+        }
+        QVERIFY(QFile::setPermissions(storeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const CliRun result = run();
+        QFile::setPermissions(storeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(lines(result.out).size(), 1);
     }
 
     void aBadRowFailsTheListing() {

@@ -19,8 +19,10 @@ QCoro::Task<void> NoSecretsStore::remove(const QString&) {
     co_return;
 }
 
-std::unique_ptr<CliStore> openStore() {
-    return std::make_unique<CliStore>();
+std::unique_ptr<CliStore> openStore(StoreUse use) {
+    auto store = std::make_unique<CliStore>();
+    store->db().setReadOnlyFallback(use == StoreUse::read);
+    return store;
 }
 
 bool isPlaylistAddress(const QString& source) {

@@ -100,7 +100,7 @@ QCoro::Task<int> ingestCommand(QStringList args) {
 
     QElapsedTimer clock;
     clock.start();
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::write);
     LocalDatabaseService& db = store->db();
 
     Playlist playlist;

@@ -46,6 +46,7 @@ QCoro::Task<int> listPlaylists(QStringList args) {
     // bus, nothing unlocked) reads fail fast and the store falls back to the rows.
     KeychainSecureStore secureStore;
     LocalDatabaseService db(secureStore);
+    db.setReadOnlyFallback(true);
     const QList<Playlist> playlists = co_await db.getPlaylists();
     for (const Playlist& playlist : playlists)
         printLine(toJsonLine(showSecrets ? playlist.toJson() : maskedForm(playlist)));

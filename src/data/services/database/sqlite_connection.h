@@ -55,6 +55,9 @@ public:
 
     // Opens (creating when missing) the file read-write. Throws SqliteError with SQLite's message.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
+    // Opens an existing file for reading only, as a file nobody changes meanwhile, so that it can
+    // be read where SQLite could not create its lock and log files (a read-only folder).
+    static std::unique_ptr<SqliteConnection> openReadOnlySnapshot(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
