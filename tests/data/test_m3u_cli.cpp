@@ -1,8 +1,8 @@
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/utils/error.h"
@@ -149,7 +149,8 @@ private slots:
     void refusedAddresses_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
-        const QString onlyWeb = QStringLiteral("Only http and https playlist addresses are supported");
+        const QString onlyWeb =
+            QStringLiteral("Only http and https playlist addresses are supported");
         for (const char* source : {"file:///etc/hosts", "ftp://h.example/list.m3u",
                                    "data:,%23EXTM3U", "javascript:alert(1)"})
             QTest::newRow(source) << source << onlyWeb;
@@ -182,8 +183,8 @@ private slots:
             return found;
         };
         const QStringList before = files();
-        const Run run = cli({"parse", m_server.url("/small.m3u").toString(), "--playlist-id",
-                             "x/../../../evil"});
+        const Run run = cli(
+            {"parse", m_server.url("/small.m3u").toString(), "--playlist-id", "x/../../../evil"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out.size(), 1);
         QCOMPARE(files(), before);

@@ -138,12 +138,18 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("uuid") << "0f8fad5b-d9cb-469f-a165-70867728950e"
                               << "m3u_cache_0f8fad5b-d9cb-469f-a165-70867728950e.m3u";
-        QTest::newRow("cloud id") << "srv_42" << "m3u_cache_srv_42.m3u";
-        QTest::newRow("climbing") << "x/../../evil" << "m3u_cache_x%2F%2E%2E%2F%2E%2E%2Fevil.m3u";
-        QTest::newRow("dots only") << ".." << "m3u_cache_%2E%2E.m3u";
-        QTest::newRow("absolute") << "/etc/passwd" << "m3u_cache_%2Fetc%2Fpasswd.m3u";
-        QTest::newRow("escape char itself") << "a%2Fb" << "m3u_cache_a%252Fb.m3u";
-        QTest::newRow("not ascii") << "s\u00e9rie \n" << "m3u_cache_s%C3%A9rie%20%0A.m3u";
+        QTest::newRow("cloud id") << "srv_42"
+                                  << "m3u_cache_srv_42.m3u";
+        QTest::newRow("climbing") << "x/../../evil"
+                                  << "m3u_cache_x%2F%2E%2E%2F%2E%2E%2Fevil.m3u";
+        QTest::newRow("dots only") << ".."
+                                   << "m3u_cache_%2E%2E.m3u";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "m3u_cache_%2Fetc%2Fpasswd.m3u";
+        QTest::newRow("escape char itself") << "a%2Fb"
+                                            << "m3u_cache_a%252Fb.m3u";
+        QTest::newRow("not ascii") << "s\u00e9rie \n"
+                                   << "m3u_cache_s%C3%A9rie%20%0A.m3u";
     }
     void cachePathsOfHostileIds() {
         QFETCH(QString, id);
@@ -440,10 +446,9 @@ private slots:
                                  << "The playlist has more than 1,200 entries; loading stopped."
                                  << 1000;
         const qint64 free = QStorageInfo(appDataDirectory()).bytesAvailable();
-        QTest::newRow("disk space")
-            << M3uLimits{defaults.maxUnpackedBytes, defaults.maxRecords,
-                         free + 1024LL * 1024 * 1024 * 1024}
-            << "Not enough disk space to keep the playlist" << 0;
+        QTest::newRow("disk space") << M3uLimits{defaults.maxUnpackedBytes, defaults.maxRecords,
+                                                 free + 1024LL * 1024 * 1024 * 1024}
+                                    << "Not enough disk space to keep the playlist" << 0;
     }
     void limitsEndTheLoad() {
         QFETCH(M3uLimits, limits);
@@ -489,9 +494,10 @@ private slots:
             }();
         };
         Outcome outcome;
-        QCoro::waitFor(capture(service.fetchAndParse(m3uPlaylist(m_server.url("/packed").toString()),
-                                                     slow, PlaylistParserService::Collect::none),
-                               &outcome));
+        QCoro::waitFor(
+            capture(service.fetchAndParse(m3uPlaylist(m_server.url("/packed").toString()), slow,
+                                          PlaylistParserService::Collect::none),
+                    &outcome));
         QCOMPARE(outcome.error, QString());
         QCOMPARE(handled, 120000);
         QVERIFY2(widestLead < 2 * 1024 * 1024, qPrintable(QString::number(widestLead)));

@@ -60,7 +60,8 @@ class TestSessionSecureStore : public QObject {
         QCOMPARE(stored->xtreamPassword, std::optional<QString>(QStringLiteral("s3cret")));
         awaitTask(db.deletePlaylist(QStringLiteral("x1")));
 
-        QVERIFY(store.takeMissingKeyringNotice().startsWith(QStringLiteral("No keyring was found")));
+        QVERIFY(
+            store.takeMissingKeyringNotice().startsWith(QStringLiteral("No keyring was found")));
         QCOMPARE(store.takeMissingKeyringNotice(), QString());
     }
 
@@ -78,8 +79,8 @@ private slots:
 
     // The keyring of this test session (a real one under scripts/test).
     void theRealKeyringAnswers() {
-        const auto store = sessionOver(std::make_unique<KeychainSecureStore>(
-            QStringLiteral("stellacast-test-session")));
+        const auto store = sessionOver(
+            std::make_unique<KeychainSecureStore>(QStringLiteral("stellacast-test-session")));
         QVERIFY(awaitTask(store->probe(kPinKey, 3000ms)));
     }
 

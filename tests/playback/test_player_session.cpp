@@ -382,8 +382,9 @@ private Q_SLOTS:
                 c.executeScript(statement);
             };
         };
-        auto refuse = sql("CREATE TEMP TRIGGER refuse_history BEFORE INSERT ON watch_history "
-                          "BEGIN SELECT RAISE(ABORT, 'history refused'); END");
+        auto refuse =
+            sql("CREATE TEMP TRIGGER refuse_history BEFORE INSERT ON watch_history "
+                "BEGIN SELECT RAISE(ABORT, 'history refused'); END");
         test::awaitTask(m_database->run(std::move(refuse)));
         auto session = newSession();
         const ChannelItem item = entry(ContentCategory::live);

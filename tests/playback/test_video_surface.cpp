@@ -2,9 +2,9 @@
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThread>
 #include <QTimer>
-#include <QSGRendererInterface>
 
 #include "fixture_http_server.h"
 #include "playback/media_engine.h"
@@ -178,9 +178,8 @@ private Q_SLOTS:
         QElapsedTimer sinceTick;
         QTimer heartbeat;
         heartbeat.setInterval(1);
-        connect(&heartbeat, &QTimer::timeout, [&] {
-            longestStallMs = std::max(longestStallMs, sinceTick.restart());
-        });
+        connect(&heartbeat, &QTimer::timeout,
+                [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
         sinceTick.start();
         heartbeat.start();
         QCoro::waitFor(engine->dispose());

@@ -65,8 +65,10 @@ private slots:
     void damagedFiles_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a database") << "text" << "file is not a database";
-        QTest::newRow("cut short") << "truncate" << "the file is cut short";
+        QTest::newRow("not a database") << "text"
+                                        << "file is not a database";
+        QTest::newRow("cut short") << "truncate"
+                                   << "the file is cut short";
     }
     void damagedFiles() {
         QFETCH(QString, damage);

@@ -10,9 +10,9 @@
 #include "data/services/parental_control_service.h"
 #include "data/services/session_secure_store.h"
 #include "in_memory_secure_store.h"
-#include "silent_secure_store.h"
 #include "presentation/providers/core_providers.h"
 #include "presentation/providers/startup_sequence.h"
+#include "silent_secure_store.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -153,9 +153,8 @@ private slots:
             failing->failReads = failing->failWrites = true;
             keyring = std::move(failing);
         }
-        SessionSecureStore store(
-            std::move(keyring),
-            {QString::fromLatin1(ParentalControlService::kPinHashKey)});
+        SessionSecureStore store(std::move(keyring),
+                                 {QString::fromLatin1(ParentalControlService::kPinHashKey)});
         Harness h(prefsPath());
         h.context.secureStore = [&store]() -> SecureStore& { return store; };
         QString output;

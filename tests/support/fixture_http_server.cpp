@@ -1,5 +1,6 @@
 #include "fixture_http_server.h"
 
+#include <zlib.h>
 #include <QFile>
 #include <QMutexLocker>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <zlib.h>
 
 namespace stellacast::test {
 

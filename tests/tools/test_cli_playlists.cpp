@@ -200,8 +200,8 @@ private slots:
         }
         QVERIFY(QFile::setPermissions(storeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const CliRun result = run();
-        QFile::setPermissions(storeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            storeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY2(result.exitCode == 0, result.err.constData());
         QCOMPARE(lines(result.out).size(), 1);
     }

@@ -19,8 +19,8 @@ constexpr const char* kUsage = "playlists [--show-secrets]";
 
 // A password in the address's query ("password=..."), or in its user part ("user:pw@host").
 QString maskedAddress(QString address) {
-    static const QRegularExpression queryPassword(
-        QStringLiteral("([?&;]password=)[^&#;]*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression queryPassword(QStringLiteral("([?&;]password=)[^&#;]*"),
+                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userPassword(
         QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*:)[^/?#@]*@"));
     address.replace(queryPassword, QStringLiteral("\\1***"));
@@ -54,8 +54,7 @@ QCoro::Task<int> listPlaylists(QStringList args) {
 }
 
 const CliCommandRegistration registration{
-    {"playlists",
-     "playlists [--show-secrets]  list the stored playlists, one JSON object per line",
+    {"playlists", "playlists [--show-secrets]  list the stored playlists, one JSON object per line",
      listPlaylists}};
 
 }  // namespace

@@ -63,11 +63,10 @@ void checkNotCutShort(const QString& path) {
     if (bigEndian(header, 24, 4) != bigEndian(header, 92, 4)) return;
     const qint64 expected = pageSize * pages;
     if (file.size() < expected)
-        throw StoreOpenError(path,
-                             QStringLiteral("the file is cut short (%1 of %2 bytes)")
-                                 .arg(file.size())
-                                 .arg(expected),
-                             false);
+        throw StoreOpenError(
+            path,
+            QStringLiteral("the file is cut short (%1 of %2 bytes)").arg(file.size()).arg(expected),
+            false);
 }
 
 // Failures that mean the file can be read but not written next to (a read-only folder).

@@ -120,7 +120,8 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;  // touched only on the database thread
     std::optional<QFuture<void>> m_open;
     int m_openAttempt = 0;
-    bool m_readOnlyFallback = false;  // tells a caller whether the open it waited for is still current
+    bool m_readOnlyFallback =
+        false;                // tells a caller whether the open it waited for is still current
     DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
 };
 

@@ -82,8 +82,9 @@ void PlaylistParserService::checkM3uAddress(const QString& url) {
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw Error(QStringLiteral("Only http and https playlist addresses are supported"));
     if (address.host().isEmpty())
-        throw Error(QStringLiteral("The playlist address has no server name; it should look "
-                                   "like http://server/list.m3u"));
+        throw Error(
+            QStringLiteral("The playlist address has no server name; it should look "
+                           "like http://server/list.m3u"));
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist playlist,
@@ -118,17 +119,17 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, Ba
     checkM3uAddress(url);
     const QString cachePath = m_cacheDownloads ? m3uCachePath(playlist.id) : QString();
     auto session = std::make_unique<M3uParseSession>(
-        M3uSourceKind::http, M3uParseParams{url, playlist.id, cachePath, m_limits},
-        m_httpSettings, m_watchdog);
+        M3uSourceKind::http, M3uParseParams{url, playlist.id, cachePath, m_limits}, m_httpSettings,
+        m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(
     QString path, QString playlistId, QString cachePath, BatchCallback onBatch, Collect collect) {
-    auto session = std::make_unique<M3uParseSession>(M3uSourceKind::file,
-                                                     M3uParseParams{path, playlistId, cachePath, m_limits},
-                                                     m_httpSettings, m_watchdog);
+    auto session = std::make_unique<M3uParseSession>(
+        M3uSourceKind::file, M3uParseParams{path, playlistId, cachePath, m_limits}, m_httpSettings,
+        m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
 }

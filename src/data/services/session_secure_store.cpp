@@ -56,8 +56,7 @@ QString SessionSecureStore::takeMissingKeyringNotice() {
 }
 
 void SessionSecureStore::requireKeyring(const QString& key) const {
-    if (m_missing)
-        throw Error(QStringLiteral("No keyring is available for \"%1\"").arg(key));
+    if (m_missing) throw Error(QStringLiteral("No keyring is available for \"%1\"").arg(key));
 }
 
 QCoro::Task<std::optional<QString>> SessionSecureStore::read(const QString& key) {

@@ -109,8 +109,7 @@ public:
     // Event loop side: how long the source has sent nothing (since the queue was made, when
     // it never sent anything).
     std::chrono::milliseconds sourceSilence() const {
-        return std::chrono::milliseconds(nowMs() -
-                                         m_sourceAliveAt.load(std::memory_order_relaxed));
+        return std::chrono::milliseconds(nowMs() - m_sourceAliveAt.load(std::memory_order_relaxed));
     }
 
     qsizetype size() const {

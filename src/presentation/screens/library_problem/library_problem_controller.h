@@ -16,8 +16,8 @@ class AppContainer;
 class LibraryProblemController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY
-                   changed REQUIRED)
+    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY changed
+                   REQUIRED)
     Q_PROPERTY(bool damaged READ damaged NOTIFY changed)
     Q_PROPERTY(QString path READ path NOTIFY changed)
     Q_PROPERTY(QString reason READ reason NOTIFY changed)
