@@ -18,7 +18,7 @@
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/guide/guide_controller.h"
 #include "presentation/screens/reorder/reorder_controller.h"
-#include "recording_ui_services.h"
+#include "browse_test_scope.h"
 #include "test_main.h"
 #include "xtream_test_support.h"
 
@@ -38,6 +38,17 @@ QStringList ids(const ReorderController& order) {
     return list;
 }
 
+// A live channel of one playlist, with a stream id.
+ChannelItem liveChannel(const QString& playlistId, const QString& name) {
+    ChannelItem channel;
+    channel.id = "c1";
+    channel.playlistId = playlistId;
+    channel.name = name;
+    channel.streamUrl = "http://127.0.0.1:9/1";
+    channel.streamId = "101";
+    return channel;
+}
+
 QDateTime utc(const char* text) {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
 }
@@ -47,16 +58,10 @@ QDateTime utc(const char* text) {
 class TestBrowseViews : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    test::RecordingNavigator m_navigator;
-    test::RecordingSheets m_sheets;
-    test::RecordingNotices m_notices;
-    test::RecordingDialogs m_dialogs;
-    std::unique_ptr<AppContainer> m_container;
-
-    static QString dbPath() {
-        return QDir(appDataDirectory()).filePath(QStringLiteral("stellacast.db"));
-    }
+    test::BrowseTestScope m_scope;
+    test::RecordingNavigator& m_navigator = m_scope.navigator;
+    test::RecordingSheets& m_sheets = m_scope.sheets;
+    AppContainer* m_container = nullptr;
 
     // The container with these playlists stored and its playlist list loaded.
     void loadPlaylists(const QList<Playlist>& playlists) {
@@ -68,20 +73,10 @@ class TestBrowseViews : public QObject {
 
 private slots:
     void init() {
-        m_container.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(dbPath() + QLatin1String(suffix));
-        QFile::remove(m_dir.filePath("prefs.ini"));
-        m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
-            [] { return std::make_unique<test::InMemorySecureStore>(); },
-            [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("prefs.ini")); },
-            nullptr, false});
-        m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
-        m_navigator.pushed.clear();
-        m_navigator.results.clear();
-        m_sheets.opened.clear();
+        m_scope.reset();
+        m_container = m_scope.container.get();
     }
-    void cleanup() { m_container.reset(); }
+    void cleanup() { m_scope.container.reset(); }
 
     // A drag reports the new index counting the row still in its old place.
     void dragMoves_data() {
@@ -156,7 +151,7 @@ private slots:
         }
         test::awaitTask(db.insertChannelsChunk(items, 0));
         ContentBrowserController browser;
-        browser.setContainer(m_container.get());
+        browser.setContainer(m_container);
         test::awaitTask(browser.init());
         m_navigator.results.enqueue(QStringList{"Kids", "News", "Sports"});
         test::awaitTask(browser.openGroupReorder());
@@ -191,14 +186,9 @@ private slots:
         playlist.m3uUrl = "http://127.0.0.1:9/list.m3u";
         playlist.createdAt = Timestamp::now();
         loadPlaylists({playlist});
-        ChannelItem channel;
-        channel.id = "c1";
-        channel.playlistId = "m1";
-        channel.name = "News";
-        channel.streamUrl = "http://127.0.0.1:9/1";
-        channel.streamId = "101";
+        const ChannelItem channel = liveChannel("m1", "News");
         GuideController guide;
-        guide.setContainer(m_container.get());
+        guide.setContainer(m_container);
         guide.setChannel(toVariantMap(channel.toJson()));
         test::awaitTask(guide.fetchNow());
         QVERIFY(!guide.hasNow());
@@ -218,14 +208,9 @@ private slots:
         loadPlaylists({test::xtreamPlaylist(server.host())});
         const QDateTime now = utc("2024-05-01T21:30:00Z");
         m_container->service<EpgService>().setClock([now] { return now; });
-        ChannelItem channel;
-        channel.id = "c1";
-        channel.playlistId = "xt";
-        channel.name = "News 24";
-        channel.streamUrl = "http://127.0.0.1:9/1";
-        channel.streamId = "101";
+        const ChannelItem channel = liveChannel("xt", "News 24");
         GuideController guide;
-        guide.setContainer(m_container.get());
+        guide.setContainer(m_container);
         guide.setClock([now] { return now; });
         guide.setTimeZone(QTimeZone(2 * 3600));
         guide.setChannel(toVariantMap(channel.toJson()));

@@ -21,6 +21,7 @@
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
+#include "presentation/screens/reorder/reorder_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
 
@@ -99,11 +100,16 @@ class TestBrowseWindow : public QObject {
     }
 
     QQuickItem* show(const QString& category, QSize size) {
+        return showQml("ContentBrowserScreen { focus: true; category: \"" + category.toUtf8() +
+                           "\" }\n",
+                       size);
+    }
+
+    QQuickItem* showQml(const QByteArray& qml, QSize size) {
         const QString path = m_dir.filePath(QStringLiteral("Case.qml"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return nullptr;
-        file.write("import QtQuick\nimport Stellacast\nContentBrowserScreen { focus: true; category: \"" +
-                   category.toUtf8() + "\" }\n");
+        file.write("import QtQuick\nimport Stellacast\n" + qml);
         file.close();
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -235,6 +241,37 @@ private slots:
         b->applySearchNow();
         QTRY_VERIFY(b->paneEntries()->isStarted());
         shot("browse_movies_search_" + tag);
+    }
+
+    // The reorder screen with the keys alone: tick two rows, up to "Move to top", Enter.
+    void reorderByKeys() {
+        QQuickItem* root = showQml(R"(
+ReorderScreen {
+    focus: true
+    title: "Reorder Categories"
+    entries: [{"id": "News", "label": "News", "subtitle": "40 Live"},
+              {"id": "Sports", "label": "Sports", "subtitle": "40 Live"},
+              {"id": "Kids", "label": "Kids & Family Entertainment Channels From Around The World",
+               "subtitle": "40 Live"},
+              {"id": "Music", "label": "Music", "subtitle": "40 Live"}]
+}
+)",
+                                   {1280, 720});
+        QVERIFY(root);
+        auto* order = root->findChild<ReorderController*>();
+        QVERIFY(order);
+        key(Qt::Key_Down, 2);
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(order->selectedCount(), 2);
+        shot("reorder_ticked_1280x720");
+        key(Qt::Key_Up, 4);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(order->items().first().id, QStringLiteral("Kids"));
+        QCOMPARE(order->items()[1].id, QStringLiteral("Music"));
+        QVERIFY(order->canSave());
+        shot("reorder_moved_1280x720");
     }
 };
 

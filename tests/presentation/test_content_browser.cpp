@@ -17,7 +17,7 @@
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
-#include "recording_ui_services.h"
+#include "browse_test_scope.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -50,15 +50,18 @@ bool eventually(Condition condition, int ms = 10000) {
 class TestContentBrowser : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    test::RecordingNavigator m_navigator;
-    test::RecordingSheets m_sheets;
-    test::RecordingNotices m_notices;
-    test::RecordingDialogs m_dialogs;
-    std::unique_ptr<AppContainer> m_container;
+    test::BrowseTestScope m_scope;
+    test::RecordingNotices& m_notices = m_scope.notices;
+    AppContainer* m_container = nullptr;
     QStringList m_played;
     int m_pinAsks = 0;
     bool m_pinAnswer = true;
+
+    // The PIN dialog: counts the questions and answers as prepared.
+    QCoro::Task<bool> askPin() {
+        ++m_pinAsks;
+        co_return m_pinAnswer;
+    }
 
     LocalDatabaseService& db() { return m_container->service<LocalDatabaseService>(); }
     AppPreferencesService& prefs() { return m_container->service<AppPreferencesService>(); }
@@ -69,7 +72,7 @@ class TestContentBrowser : public QObject {
 
     std::unique_ptr<ContentBrowserController> open(ContentCategory category) {
         auto browser = std::make_unique<ContentBrowserController>();
-        browser->setContainer(m_container.get());
+        browser->setContainer(m_container);
         browser->setCategoryName(enumName(category));
         test::awaitTask(browser->init());
         ChannelPageModel* list =
@@ -80,37 +83,21 @@ class TestContentBrowser : public QObject {
         return browser;
     }
 
-    static QString dbPath() {
-        return QDir(appDataDirectory()).filePath(QStringLiteral("stellacast.db"));
-    }
-
 private slots:
     void init() {
-        m_container.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(dbPath() + QLatin1String(suffix));
-        QFile::remove(m_dir.filePath("prefs.ini"));
-        m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
-            [] { return std::make_unique<test::InMemorySecureStore>(); },
-            [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("prefs.ini")); },
-            nullptr, false});
-        m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
-        m_navigator.pushed.clear();
-        m_notices.shown.clear();
+        m_scope.reset();
+        m_container = m_scope.container.get();
         m_played.clear();
         m_pinAsks = 0;
         m_pinAnswer = true;
-        m_container->service<ParentalGate>().setAsker([this]() -> QCoro::Task<bool> {
-            ++m_pinAsks;
-            co_return m_pinAnswer;
-        });
+        m_container->service<ParentalGate>().setAsker([this] { return askPin(); });
         entryScreens().openPlayer = [this](const ChannelItem& item, const QList<ChannelItem>&) {
             m_played << item.id;
         };
     }
     void cleanup() {
         entryScreens().openPlayer = nullptr;
-        m_container.reset();
+        m_scope.container.reset();
     }
 
     // The stored preference decides both fragments; the poster sort button names the menu

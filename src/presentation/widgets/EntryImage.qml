@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Stellacast
 
 // A logo or poster loaded in the background and decoded at decodeWidth. Until it is ready, and
@@ -32,5 +33,14 @@ Item {
         sourceSize.width: box.decodeWidth
         clip: fillMode === Image.PreserveAspectCrop
         visible: status === Image.Ready
+        // Rounded corners for pictures that fill their box (posters).
+        layer.enabled: box.radius > 0 && visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: image.width
+                height: image.height
+                radius: box.radius
+            }
+        }
     }
 }
