@@ -162,16 +162,16 @@ Item {
         QQuickItem* root = show("ShimmerBox { width: 200; height: 40; radius: 6 }");
         QVERIFY(root);
         const qreal start = root->property("phase").toReal();
-        QTest::qWait(150);
+        QTRY_VERIFY2(root->property("phase").toReal() != start, "the sweep does not move");
         const qreal later = root->property("phase").toReal();
         QVERIFY(later >= 0 && later <= 1);
-        QVERIFY2(later != start, "the sweep does not move");
         const QImage frame = m_view->grabWindow();
-        // Outside the light band the box shows the raised-surface colour.
+        // Outside the light band the box shows the raised-surface colour. The band is 30 px
+        // wide wherever the sweep is when the frame is taken, so most of the row is outside it.
         const QColor raised = m_container->colors()->surfaceRaised();
-        const qreal phase = root->property("phase").toReal();
-        const int farFromBand = phase < 0.4 ? 190 : 5;
-        QCOMPARE(QColor(frame.pixel(farFromBand, 20)).rgb(), raised.rgb());
+        int plain = 0;
+        for (int x = 0; x < 200; ++x) plain += QColor(frame.pixel(x, 20)).rgb() == raised.rgb();
+        QVERIFY2(plain >= 150, qPrintable(QString::number(plain)));
     }
 
     void confirmDialogAnswers() {
