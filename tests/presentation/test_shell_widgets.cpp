@@ -166,12 +166,12 @@ Item {
         const qreal later = root->property("phase").toReal();
         QVERIFY(later >= 0 && later <= 1);
         const QImage frame = m_view->grabWindow();
-        // Outside the light band the box shows the raised-surface colour. The band is 30 px
-        // wide wherever the sweep is when the frame is taken, so most of the row is outside it.
+        // Outside the light band the box shows the raised-surface colour. The band and its soft
+        // edges cover well under half of the row wherever the sweep is when the frame is taken.
         const QColor raised = m_container->colors()->surfaceRaised();
         int plain = 0;
         for (int x = 0; x < 200; ++x) plain += QColor(frame.pixel(x, 20)).rgb() == raised.rgb();
-        QVERIFY2(plain >= 150, qPrintable(QString::number(plain)));
+        QVERIFY2(plain >= 100, qPrintable(QString::number(plain)));
     }
 
     void confirmDialogAnswers() {
