@@ -166,12 +166,18 @@ Item {
         const qreal later = root->property("phase").toReal();
         QVERIFY(later >= 0 && later <= 1);
         const QImage frame = m_view->grabWindow();
-        // Outside the light band the box shows the raised-surface colour. The band and its soft
-        // edges cover well under half of the row wherever the sweep is when the frame is taken.
+        // Outside the light band the box shows the raised-surface colour. The band is 30 px wide
+        // wherever the sweep is when the frame is taken; the gradient around it may differ from
+        // the plain colour by a rounding step.
         const QColor raised = m_container->colors()->surfaceRaised();
+        const auto near = [&raised](QColor c) {
+            return std::abs(c.red() - raised.red()) <= 2 &&
+                   std::abs(c.green() - raised.green()) <= 2 &&
+                   std::abs(c.blue() - raised.blue()) <= 2;
+        };
         int plain = 0;
-        for (int x = 0; x < 200; ++x) plain += QColor(frame.pixel(x, 20)).rgb() == raised.rgb();
-        QVERIFY2(plain >= 100, qPrintable(QString::number(plain)));
+        for (int x = 0; x < 200; ++x) plain += near(QColor(frame.pixel(x, 20)));
+        QVERIFY2(plain >= 150, qPrintable(QString::number(plain)));
     }
 
     void confirmDialogAnswers() {
