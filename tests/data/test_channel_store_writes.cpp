@@ -210,6 +210,8 @@ private slots:
             sqlite3_close(other);
         });
 
+        // On a loaded machine the observer may start late: let it look before the write begins.
+        QTRY_VERIFY_WITH_TIMEOUT(observations > 0, 30000);
         auto write = m_db.insertChannelsChunk(makeEntries(count), 0);
         auto read = m_db.countChannels();
         auto page =
@@ -217,6 +219,9 @@ private slots:
         const int counted = awaitTask(read);
         const auto firstPage = awaitTask(page);
         awaitTask(write);
+        // ... and once more after it, so that it has seen the finished chunk too.
+        const int afterWrite = observations;
+        QTRY_VERIFY_WITH_TIMEOUT(observations > afterWrite, 30000);
         writing = false;
         observer.join();
 
