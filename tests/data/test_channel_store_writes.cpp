@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <atomic>
 #include <thread>
@@ -208,6 +209,10 @@ private slots:
                 sqlite3_finalize(stmt);
             }
             sqlite3_close(other);
+        });
+        auto stopObserver = qScopeGuard([&] {
+            writing = false;
+            if (observer.joinable()) observer.join();
         });
 
         // On a loaded machine the observer may start late: let it look before the write begins.
