@@ -166,18 +166,11 @@ Item {
         const qreal later = root->property("phase").toReal();
         QVERIFY(later >= 0 && later <= 1);
         const QImage frame = m_view->grabWindow();
-        // Outside the light band the box shows the raised-surface colour. The band is 30 px wide
-        // wherever the sweep is when the frame is taken; the gradient around it may differ from
-        // the plain colour by a rounding step.
+        // Outside the light band the box shows the raised-surface colour. The band's light
+        // middle never comes nearer the left edge than 35 px, wherever the sweep is when the
+        // frame is taken, so the first pixels of a row are always outside it.
         const QColor raised = m_container->colors()->surfaceRaised();
-        const auto near = [&raised](QColor c) {
-            return std::abs(c.red() - raised.red()) <= 2 &&
-                   std::abs(c.green() - raised.green()) <= 2 &&
-                   std::abs(c.blue() - raised.blue()) <= 2;
-        };
-        int plain = 0;
-        for (int x = 0; x < 200; ++x) plain += near(QColor(frame.pixel(x, 20)));
-        QVERIFY2(plain >= 150, qPrintable(QString::number(plain)));
+        for (int x = 2; x < 10; ++x) QCOMPARE(QColor(frame.pixel(x, 20)).rgb(), raised.rgb());
     }
 
     void confirmDialogAnswers() {
