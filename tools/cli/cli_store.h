@@ -33,7 +33,14 @@ private:
     LocalDatabaseService m_db;
 };
 
-std::unique_ptr<CliStore> openStore();
+// What a command does with the store: a command that only reads also works where the store
+// cannot be written (an up-to-date store in a read-only folder).
+enum class StoreUse { read, write };
+std::unique_ptr<CliStore> openStore(StoreUse use);
+
+// Whether a playlist source names an address (anything with a scheme, such as http: or file:)
+// rather than a file on this device. An existing file always counts as a file.
+bool isPlaylistAddress(const QString& source);
 
 // "live", "movie" or "series"; anything else is an Error naming the valid sections.
 ContentCategory parseSection(const QString& text);

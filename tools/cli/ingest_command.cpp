@@ -89,22 +89,18 @@ QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> bat
     ingest->report();
 }
 
-bool isHttpAddress(const QString& source) {
-    return source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 QCoro::Task<int> ingestCommand(QStringList args) {
     const std::optional<QString> givenName = takeOptional(args, QStringLiteral("--name"));
     expectPositional(args, 1, kUsage);
     const QString source = args.first();
-    const bool http = isHttpAddress(source);
+    const bool http = isPlaylistAddress(source);
+    if (http) PlaylistParserService::checkM3uAddress(source);
     if (!http && !QFileInfo(source).isFile())
         throw Error(QStringLiteral("No such playlist file: %1").arg(source));
 
     QElapsedTimer clock;
     clock.start();
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::write);
     LocalDatabaseService& db = store->db();
 
     Playlist playlist;

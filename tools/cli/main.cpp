@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     using namespace stellacast::cli;
     QCoreApplication app(argc, argv);
     stellacast::applyAppIdentity();
+    stellacast::protectAppFolders();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         printUsage();
