@@ -18,10 +18,10 @@
 
 #include "cli_command.h"
 #include "cli_store.h"
-#include "stall_meter.h"
 #include "core/utils/error.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser_service.h"
+#include "stall_meter.h"
 
 namespace stellacast::cli {
 namespace {
