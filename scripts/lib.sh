@@ -12,6 +12,8 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects
   libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth x11-utils ffmpeg fonts-inter
+  libcpp-httplib-dev libpq-dev libsimdjson-dev postgresql python3 python3-selenium chromium
+  chromium-driver wrk
 )
 
 as_root() {
