@@ -56,7 +56,7 @@ QCoro::Task<int> detailsCommand(QStringList args) {
     expectPositional(args, 3, kUsage);
     const Kind kind = choose(
         args.at(1), {std::pair{"movie", Kind::movie}, std::pair{"series", Kind::series}}, "kind");
-    const auto store = openStoreWithKeyring();
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     PlaylistParserService parser;

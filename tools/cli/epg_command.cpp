@@ -34,7 +34,7 @@ QCoro::Task<int> epgCommand(QStringList args) {
     const int limit =
         limitText ? parseWholeNumber(*limitText, "limit") : EpgService::kGuideSheetLimit;
     expectPositional(args, 2, kUsage);
-    const auto store = openStoreWithKeyring();
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     ChannelItem channel;

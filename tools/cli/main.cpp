@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication app(argc, argv);
     stellacast::applyAppIdentity();
+    stellacast::protectAppFolders();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         printUsage();

@@ -11,6 +11,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/database/sqlite_connection.h"
 #include "data/services/parental_control_service.h"
+#include "data/services/session_secure_store.h"
 #include "playback/engine_initialization.h"
 
 namespace stellacast {
@@ -92,7 +93,15 @@ StartupSequence programStartup(StartupContext& context) {
         if (context.fullscreen) context.fullscreen->init(nullptr);
     });
     s.add(QStringLiteral("parental PIN"), [&context]() -> QCoro::Task<void> {
-        ParentalControlService parental(context.secureStore());
+        SecureStore& store = context.secureStore();
+        // A desktop without a keyring, or with one that waits on a prompt, still starts: the
+        // keyring gets a few seconds, then the run goes on without it.
+        if (auto* session = dynamic_cast<SessionSecureStore*>(&store)) {
+            auto probe = session->probe(QString::fromLatin1(ParentalControlService::kPinHashKey),
+                                        kSecureStoreWait);
+            co_await probe;
+        }
+        ParentalControlService parental(store);
         co_await parental.ensureDefaultPin();
     });
     s.addSync(QStringLiteral("palette"), [&context] {
