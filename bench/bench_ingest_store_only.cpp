@@ -5,16 +5,20 @@
 // a full ingest of the same playlist.
 //
 // Usage: bench_ingest_store_only <playlist.m3u>   (XDG_DATA_HOME decides where the store goes)
+//        bench_ingest_store_only --xtream <dir>     (an account written by gen_xtream_account.py:
+//                                                    the three lists, each one batch, as loaded)
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <tuple>
 
 #include "bench_support.h"
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
 #include "data/services/local_database_service.h"
+#include "data/services/xtream/xtream_records.h"
 
 using namespace stellacast;
 
@@ -25,6 +29,32 @@ QList<QList<ChannelItem>> readBatches(const QString& path, const QString& playli
     if (!bench::parseFileInline(path, playlistId,
                                 [&](QList<ChannelItem> batch) { batches.append(batch); }))
         throw Error(QStringLiteral("cannot open ") + path);
+    return batches;
+}
+
+XtreamBody readAnswer(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot open ") + path);
+    XtreamBody body;
+    body.append(file.readAll());
+    return body;
+}
+
+// The account's lists as an Xtream load delivers them: live, movies, series, one batch each.
+QList<QList<ChannelItem>> readAccount(const QString& dir, const QString& playlistId) {
+    const XtreamAccount account{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("bench"),
+                                QStringLiteral("bench")};
+    QList<QList<ChannelItem>> batches;
+    for (const auto& [kind, lists, categories] :
+         {std::tuple{ContentCategory::live, "live_streams.json", "live_categories.json"},
+          std::tuple{ContentCategory::movie, "vod_streams.json", "vod_categories.json"},
+          std::tuple{ContentCategory::series, "series.json", "series_categories.json"}}) {
+        const xtream::ItemListParams params{
+            account, playlistId, kind,
+            xtream::categoriesFrom(readAnswer(dir + u'/' + QLatin1String(categories)))};
+        auto records = xtream::itemsFrom(readAnswer(dir + u'/' + QLatin1String(lists)), params);
+        if (!records.isEmpty()) batches.append(std::move(records));
+    }
     return batches;
 }
 
@@ -43,12 +73,16 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
     QList<ChannelItem> pending;
     int start = 0;
     for (auto& batch : batches) {
-        pending.append(std::move(batch));
-        if (pending.size() >= 2000 || &batch == &batches.last()) {
-            const int size = int(pending.size());
-            auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
-            co_await write;
-            start += size;
+        // Whole Xtream lists are written in chunks of 2,000, as an ingest does.
+        for (qsizetype at = 0; at < batch.size(); at += 2000) {
+            pending.append(batch.size() <= 2000 ? std::move(batch) : batch.mid(at, 2000));
+            if (pending.size() >= 2000 ||
+                (&batch == &batches.last() && at + 2000 >= batch.size())) {
+                const int size = int(pending.size());
+                auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
+                co_await write;
+                start += size;
+            }
         }
     }
     auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
@@ -63,8 +97,9 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     applyAppIdentity();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_ingest_store_only <playlist.m3u>\n");
+    const bool xtream = argc == 3 && QByteArray(argv[1]) == "--xtream";
+    if (argc < 2 || (argc == 3 && !xtream)) {
+        std::fprintf(stderr, "usage: bench_ingest_store_only <playlist.m3u> | --xtream <dir>\n");
         return 2;
     }
     Playlist playlist;
@@ -72,7 +107,8 @@ int main(int argc, char** argv) {
     playlist.name = QStringLiteral("Bench");
     playlist.m3uUrl = QStringLiteral("http://127.0.0.1/bench.m3u");
     playlist.createdAt = Timestamp::now();
-    const auto batches = readBatches(QString::fromLocal8Bit(argv[1]), playlist.id);
+    const auto batches = xtream ? readAccount(QString::fromLocal8Bit(argv[2]), playlist.id)
+                                : readBatches(QString::fromLocal8Bit(argv[1]), playlist.id);
     qsizetype rows = 0;
     for (const auto& batch : batches) rows += batch.size();
     const double seconds = QCoro::waitFor(store(batches, playlist));

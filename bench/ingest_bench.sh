@@ -20,16 +20,8 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 server=$!
 for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
 
-measure() {  # name, then the command; prints wall seconds and peak RSS in MB
-    local name="$1"; shift
-    local data="$work/xdg-$name"; rm -rf "$data"; mkdir -p "$data"
-    XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$data" /usr/bin/time -v "$@" >"$work/$name.out" 2>"$work/$name.err" || {
-        cat "$work/$name.err"; exit 1; }
-    local wall rss
-    wall=$(grep "Elapsed (wall clock)" "$work/$name.err" | awk '{print $NF}' | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }')
-    rss=$(grep "Maximum resident set size" "$work/$name.err" | awk '{print $NF}')
-    echo "$wall $((rss / 1024))"
-}
+# shellcheck source=measure.sh
+source "$here/measure.sh"
 
 echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores"
 for run in $(seq "${RUNS:-3}"); do

@@ -406,10 +406,14 @@ private slots:
     void xtreamLinkIsNotDownloadedAsM3u() {
         m_server.clearRequests();
         m_server.setResponse("/get.php", {200, livePlaylist(5)});
-        PlaylistParserService service;
-        const QString link = m_server.url("/get.php").toString() +
-                             QStringLiteral("?username=u&password=p&type=m3u_plus");
-        fetch(service, m3uPlaylist(link));
+        {
+            // The account is loaded on the event loop, through the service's own client (and
+            // its network thread, which goes with the service).
+            PlaylistParserService service;
+            const QString link = m_server.url("/get.php").toString() +
+                                 QStringLiteral("?username=u&password=p&type=m3u_plus");
+            fetch(service, m3uPlaylist(link));
+        }
         for (const auto& request : m_server.requests())
             QVERIFY(!request.path.startsWith("/get.php"));
         verifyNoWorkerLeft();

@@ -74,6 +74,16 @@ private:
     void answer(QTcpSocket* socket, const RecordedRequest& request) {
         const auto found = m_owner->responseFor(request);
         FixtureResponse response = found.value_or(FixtureResponse{404, "not found"});
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, socket, [this, socket, request, response] {
+                send(socket, request, response);
+            });
+            return;
+        }
+        send(socket, request, response);
+    }
+
+    void send(QTcpSocket* socket, const RecordedRequest& request, const FixtureResponse& response) {
         QByteArray body = response.body;
         int status = response.status;
         QList<std::pair<QByteArray, QByteArray>> headers = response.headers;

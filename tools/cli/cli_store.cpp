@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "data/services/keychain_secure_store.h"
+
 namespace stellacast::cli {
 
 QCoro::Task<std::optional<QString>> NoSecretsStore::read(const QString&) {
@@ -28,6 +30,19 @@ std::unique_ptr<CliStore> openStore(StoreUse use) {
 bool isPlaylistAddress(const QString& source) {
     if (QFileInfo::exists(source)) return false;
     return !QUrl(source).scheme().isEmpty();
+}
+
+std::unique_ptr<CliStore> openStoreWithKeyring(StoreUse use) {
+    auto store = std::make_unique<CliStore>(std::make_unique<KeychainSecureStore>());
+    store->db().setReadOnlyFallback(use == StoreUse::read);
+    return store;
+}
+
+QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id) {
+    auto read = db.getPlaylist(id);
+    std::optional<Playlist> playlist = co_await read;
+    if (!playlist) throw Error(QStringLiteral("No playlist with id %1").arg(id));
+    co_return *playlist;
 }
 
 ContentCategory parseSection(const QString& text) {

@@ -25,11 +25,12 @@ public:
 // The program's own database (the same file the player uses), opened for one command.
 class CliStore {
 public:
-    CliStore() : m_db(m_secrets) {}
+    explicit CliStore(std::unique_ptr<SecureStore> secrets = std::make_unique<NoSecretsStore>())
+        : m_secrets(std::move(secrets)), m_db(*m_secrets) {}
     LocalDatabaseService& db() { return m_db; }
 
 private:
-    NoSecretsStore m_secrets;
+    std::unique_ptr<SecureStore> m_secrets;
     LocalDatabaseService m_db;
 };
 
@@ -41,6 +42,11 @@ std::unique_ptr<CliStore> openStore(StoreUse use);
 // Whether a playlist source names an address (anything with a scheme, such as http: or file:)
 // rather than a file on this device. An existing file always counts as a file.
 bool isPlaylistAddress(const QString& source);
+// The store with the desktop keyring, for commands that keep or use an Xtream password. Without
+// a keyring, reads fail fast and the store falls back to the playlist row.
+std::unique_ptr<CliStore> openStoreWithKeyring(StoreUse use);
+// The stored playlist with this id (its password completed); an Error when there is none.
+QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id);
 
 // "live", "movie" or "series"; anything else is an Error naming the valid sections.
 ContentCategory parseSection(const QString& text);

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QTimer>
@@ -60,6 +61,9 @@ QCoro::Task<int> runCommand(CliCommand command, QStringList args) {
 
 int main(int argc, char** argv) {
     using namespace stellacast::cli;
+    // Large buffers (downloaded answers, parsed lists) live only for a moment; with glibc's
+    // default their memory would stay with the process once the first of them was freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication app(argc, argv);
     stellacast::applyAppIdentity();
     stellacast::protectAppFolders();

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "cli_command.h"
 #include "cli_store.h"
@@ -36,7 +37,7 @@ private:
 };
 
 QCoro::Task<void> printBatch(std::shared_ptr<JsonOut> out, QList<ChannelItem> batch) {
-    for (const ChannelItem& item : batch) out->add(item);
+    for (const ChannelItem& item : std::as_const(batch)) out->add(item);
     co_return;
 }
 

@@ -76,12 +76,14 @@ QNetworkReply* SourceHttpClient::get(const QUrl& url) {
     request.setMaximumRedirectsAllowed(m_settings.maxRedirects);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setRawHeader("User-Agent", "Mozilla/5.0 (compatible; Stellacast/1.0)");
-    request.setRawHeader("Accept", "*/*");
-    // Named here, Qt leaves the body encoded (it would otherwise also offer br and zstd);
-    // readers decode it with ContentDecoder.
-    request.setRawHeader("Accept-Encoding", "gzip, deflate");
-    request.setRawHeader("Connection", "keep-alive");
+    if (m_settings.sourceHeaders) {
+        request.setRawHeader("User-Agent", "Mozilla/5.0 (compatible; Stellacast/1.0)");
+        request.setRawHeader("Accept", "*/*");
+        // Named here, Qt leaves the body encoded (it would otherwise also offer br and zstd);
+        // readers decode it with ContentDecoder.
+        request.setRawHeader("Accept-Encoding", "gzip, deflate");
+        request.setRawHeader("Connection", "keep-alive");
+    }
     QNetworkReply* reply = m_manager->get(request);
     new ReplyTimeouts(reply, m_settings);
     return reply;

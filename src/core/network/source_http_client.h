@@ -15,6 +15,9 @@ struct SourceHttpSettings {
     // Longest wait for the next bytes of an answer that has started.
     std::chrono::milliseconds receiveTimeout{std::chrono::seconds(300)};
     int maxRedirects = 5;
+    // The playlist source headers (User-Agent, Accept, Accept-Encoding, Connection); without
+    // them Qt sends its defaults and undoes any content encoding itself.
+    bool sourceHeaders = true;
 };
 
 // An HTTP client for playlist sources: persistent connections, at most five redirects (never

@@ -133,10 +133,4 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(
     co_return co_await run;
 }
 
-QCoro::Task<QList<ChannelItem>> PlaylistParserService::xtream(Playlist, BatchCallback, Collect) {
-    // The Xtream Codes player API client is not part of this build yet.
-    throw Error(QStringLiteral("Xtream Codes accounts are not supported yet."));
-    co_return {};
-}
-
 }  // namespace stellacast

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "core/network/source_http_client.h"
 #include "data/models/channel.h"
+#include "data/models/content_details.h"
 #include "data/models/playlist.h"
 #include "data/services/playlist_parser/m3u_limits.h"
 
@@ -36,6 +38,21 @@ public:
     QCoro::Task<QList<ChannelItem>> parseLocalFile(QString path, QString playlistId,
                                                    QString cachePath, BatchCallback onBatch,
                                                    Collect collect = Collect::all);
+
+    // Xtream Codes accounts (playlist_parser_service_xtream.cpp). None of these fails: a
+    // failure answers nothing or an empty list.
+    QCoro::Task<std::optional<QDateTime>> fetchXtreamAccountExpiry(Playlist playlist);
+    QCoro::Task<QList<ChannelItem>> fetchXtreamSeriesEpisodes(std::optional<QString> coverFallback,
+                                                              std::optional<QString> groupName,
+                                                              Playlist playlist, QString seriesId,
+                                                              QString seriesTitle);
+    QCoro::Task<std::optional<ContentDetails>> fetchXtreamVodDetails(Playlist playlist,
+                                                                     QString movieId);
+    QCoro::Task<std::optional<ContentDetails>> fetchXtreamSeriesDetails(Playlist playlist,
+                                                                        QString seriesId);
+    // The episodes of an M3U series, found by re-reading the playlist's cached download on a
+    // worker thread; empty when this device never downloaded it. A read failure throws Error.
+    QCoro::Task<QList<ChannelItem>> fetchM3uSeriesEpisodes(Playlist playlist, QString seriesId);
 
     // Fails with a readable Error unless url is an http(s) address with a server name.
     static void checkM3uAddress(const QString& url);

@@ -2,6 +2,7 @@
 // here: a Make specialisation and the instantiation below it. service<T>() creates it on
 // first use in the outermost scope; the scope destroys its entries in reverse order of creation.
 #include "data/services/app_preferences_service.h"
+#include "data/services/epg_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
 #include "data/services/secure_store.h"
@@ -42,6 +43,13 @@ struct Make<ParentalControlService> {
     }
 };
 
+template <>
+struct Make<EpgService> {
+    static auto make(AppContainer&, const AppContainer::Dependencies&) {
+        return std::make_unique<EpgService>();
+    }
+};
+
 }  // namespace
 
 template <typename T>
@@ -54,5 +62,6 @@ template SecureStore& AppContainer::service<SecureStore>();
 template AppPreferencesService& AppContainer::service<AppPreferencesService>();
 template LocalDatabaseService& AppContainer::service<LocalDatabaseService>();
 template ParentalControlService& AppContainer::service<ParentalControlService>();
+template EpgService& AppContainer::service<EpgService>();
 
 }  // namespace stellacast

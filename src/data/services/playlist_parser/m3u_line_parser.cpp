@@ -67,6 +67,10 @@ void M3uLineParser::addressLine(QStringView line) {
     const std::optional<QStringView> group =
         m_pendingGroup ? std::optional<QStringView>(*m_pendingGroup) : std::nullopt;
     ChannelInfo info = classify(group, line, name);
+    if (m_entrySink) {
+        m_entrySink(Entry{line, name, info, m_pendingLogo, m_pendingGroup});
+        return;
+    }
 
     if (info.category == ContentCategory::series) {
         QString key = info.seriesTitle ? std::move(*info.seriesTitle) : name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/models/channel.h"
+#include "data/services/playlist_parser/entry_classifier.h"
 
 namespace stellacast {
 
@@ -24,6 +25,19 @@ public:
     static constexpr int kSeriesChunkSize = 200;
 
     M3uLineParser(QString playlistId, BatchSink sink);
+
+    // One classified entry as its address line completes it.
+    struct Entry {
+        QStringView url;
+        const QString& name;
+        const ChannelInfo& info;
+        const std::optional<QString>& logo;
+        const std::optional<QString>& group;
+    };
+    using EntrySink = std::function<void(const Entry& entry)>;
+    // Hands every entry (episodes included) to the sink instead of making records: the episode
+    // scan of a cached playlist reads it with exactly these rules.
+    void setEntrySink(EntrySink sink) { m_entrySink = std::move(sink); }
 
     void parseLine(QStringView line);
     // Sends the current batch when it holds any record.
@@ -47,6 +61,7 @@ private:
 
     QString m_playlistId;
     BatchSink m_sink;
+    EntrySink m_entrySink;
     std::optional<QString> m_pendingName;
     std::optional<QString> m_pendingLogo;
     std::optional<QString> m_pendingGroup;
