@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <atomic>
 #include <thread>
@@ -209,7 +210,13 @@ private slots:
             }
             sqlite3_close(other);
         });
+        auto stopObserver = qScopeGuard([&] {
+            writing = false;
+            if (observer.joinable()) observer.join();
+        });
 
+        // On a loaded machine the observer may start late: let it look before the write begins.
+        QTRY_VERIFY_WITH_TIMEOUT(observations > 0, 30000);
         auto write = m_db.insertChannelsChunk(makeEntries(count), 0);
         auto read = m_db.countChannels();
         auto page =
@@ -217,6 +224,9 @@ private slots:
         const int counted = awaitTask(read);
         const auto firstPage = awaitTask(page);
         awaitTask(write);
+        // ... and once more after it, so that it has seen the finished chunk too.
+        const int afterWrite = observations;
+        QTRY_VERIFY_WITH_TIMEOUT(observations > afterWrite, 30000);
         writing = false;
         observer.join();
 

@@ -499,7 +499,7 @@ private slots:
             }();
         };
         Outcome outcome;
-        QCoro::waitFor(
+        test::awaitTask(
             capture(service.fetchAndParse(m3uPlaylist(m_server.url("/packed").toString()), slow,
                                           PlaylistParserService::Collect::none),
                     &outcome));

@@ -169,7 +169,7 @@ private Q_SLOTS:
         surface->setSize(QSizeF(320, 180));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        test::awaitTask(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
         QTRY_VERIFY(engine->state().playing);
         QVERIFY(renderThread.load() != nullptr);
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
                 [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
         sinceTick.start();
         heartbeat.start();
-        QCoro::waitFor(engine->dispose());
+        test::awaitTask(engine->dispose());
         engine.reset();
         window.reset();  // frees the render context, which held the player last
         QTRY_COMPARE(MpvCore::releasesPending(), 0);

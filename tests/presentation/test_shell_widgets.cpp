@@ -162,16 +162,15 @@ Item {
         QQuickItem* root = show("ShimmerBox { width: 200; height: 40; radius: 6 }");
         QVERIFY(root);
         const qreal start = root->property("phase").toReal();
-        QTest::qWait(150);
+        QTRY_VERIFY2(root->property("phase").toReal() != start, "the sweep does not move");
         const qreal later = root->property("phase").toReal();
         QVERIFY(later >= 0 && later <= 1);
-        QVERIFY2(later != start, "the sweep does not move");
         const QImage frame = m_view->grabWindow();
-        // Outside the light band the box shows the raised-surface colour.
+        // Outside the light band the box shows the raised-surface colour. The band's light
+        // middle never comes nearer the left edge than 35 px, wherever the sweep is when the
+        // frame is taken, so the first pixels of a row are always outside it.
         const QColor raised = m_container->colors()->surfaceRaised();
-        const qreal phase = root->property("phase").toReal();
-        const int farFromBand = phase < 0.4 ? 190 : 5;
-        QCOMPARE(QColor(frame.pixel(farFromBand, 20)).rgb(), raised.rgb());
+        for (int x = 2; x < 10; ++x) QCOMPARE(QColor(frame.pixel(x, 20)).rgb(), raised.rgb());
     }
 
     void confirmDialogAnswers() {

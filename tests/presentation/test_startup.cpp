@@ -9,6 +9,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/parental_control_service.h"
 #include "data/services/session_secure_store.h"
+#include "await_task.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/app_colors.h"
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(h.context.palette, AppPalette::red());
         QVERIFY(store.keyringMissing());
         ParentalControlService parental(store);
-        QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("7391"))));
+        QVERIFY(test::awaitTask(parental.verifyPin(QStringLiteral("7391"))));
     }
 
     void secureStoreFailureStopsBeforeThePalette() {

@@ -44,7 +44,7 @@ std::unique_ptr<CliStore> openStore(StoreUse use);
 bool isPlaylistAddress(const QString& source);
 // The store with the desktop keyring, for commands that keep or use an Xtream password. Without
 // a keyring, reads fail fast and the store falls back to the playlist row.
-std::unique_ptr<CliStore> openStoreWithKeyring();
+std::unique_ptr<CliStore> openStoreWithKeyring(StoreUse use);
 // The stored playlist with this id (its password completed); an Error when there is none.
 QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id);
 

@@ -3,10 +3,10 @@
 #include <QDebug>
 
 #include "data/services/local_database_service.h"
-#include "data/services/session_secure_store.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
+#include "data/services/session_secure_store.h"
 
 namespace stellacast {
 
@@ -26,12 +26,6 @@ void HomeShellController::setShown(bool shown) {
 
 void HomeShellController::firstFrameShown() {
     start();
-}
-
-void HomeShellController::openSection(const QString& category) {
-    if (!m_container) return;
-    if (Navigator* navigator = m_container->navigator())
-        navigator->push(Route::contentBrowser(enumFromName(category, ContentCategory::live)));
 }
 
 void HomeShellController::showMissingKeyringNotice() {

@@ -7,7 +7,6 @@
 #include "presentation/providers/app_container.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
-#include "presentation/services/route.h"
 
 namespace stellacast {
 
