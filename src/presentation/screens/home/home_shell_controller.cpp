@@ -36,6 +36,12 @@ void HomeShellController::showMissingKeyringNotice() {
     if (!notice.isEmpty() && notices) notices->show(notice, std::chrono::seconds(10));
 }
 
+void HomeShellController::openSection(const QString& category) {
+    if (!m_container) return;
+    if (Navigator* navigator = m_container->navigator())
+        navigator->push(Route::contentBrowser(enumFromName(category, ContentCategory::live)));
+}
+
 void HomeShellController::openPlaylistsScreen() {
     if (Navigator* navigator = m_container->navigator())
         navigator->push(Route::playlists(false));
