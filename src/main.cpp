@@ -13,6 +13,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/keychain_secure_store.h"
 #include "presentation/providers/app_container.h"
+#include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/startup_sequence.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         [] { return std::make_unique<KeychainSecureStore>(); },
         [] { return std::make_unique<AppPreferencesService>(); },
         &fullscreen,
+        true,  // the first cloud synchronisation runs shortly after start
     });
 
     StartupContext context{
@@ -55,5 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fullscreen.attachWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
+    CloudSyncScheduler cloudSync(container);
+    cloudSync.start();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ class Dialogs;
 class HomeLayoutController;
 class Navigator;
 class Notices;
+class PlaylistOperationChains;
 class PlaylistsNotifier;
 class SecureStore;
 class Sheets;
@@ -73,6 +75,10 @@ public:
         // Whether a first cloud synchronisation will run; until the cloud client is wired in,
         // none does and waiting for it ends at once.
         bool firstCloudSyncPending = false;
+        // No secure store on this machine: the device has no cloud identity.
+        bool noSecureStore = false;
+        // The first wait before re-sending a cloud request after a network failure (tests).
+        std::optional<std::chrono::milliseconds> cloudRetryBase;
     };
     using Overrides = ScopeOverrides;
 
@@ -94,6 +100,8 @@ public:
     PlaylistsNotifier* playlists();
     // Discards the playlist manager and creates a new one at once, which reloads the list.
     Q_INVOKABLE void invalidatePlaylists();
+    // The serial chain and per-playlist cloud chains every playlist manager of the run shares.
+    PlaylistOperationChains& operationChains();
     WindowFullscreenController* fullscreen() const;
 
     // --- derived values ---
