@@ -332,7 +332,7 @@ QCoro::Task<void> PlaylistsNotifier::checkAutoUpdate() {
     for (const Playlist& playlist : list) {
         if (m_disposed) break;
         if (!playlist.lastRefreshedAt) continue;
-        if (playlist.lastRefreshedAt->toDateTime().secsTo(now) < threshold) continue;
+        if (playlist.lastRefreshedAt->time.secsTo(now) < threshold) continue;
         try {
             co_await refreshQueued(playlist, true);
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 
+#include "data/models/channel.h"
 #include "data/models/playlist.h"
 
 namespace stellacast {
