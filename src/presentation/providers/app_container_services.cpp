@@ -89,7 +89,9 @@ template <>
 struct Make<DeviceIdentity> {
     static auto make(AppContainer& c, const AppContainer::Dependencies& d) {
         SecureStore* store = d.noSecureStore ? nullptr : &c.service<SecureStore>();
-        return std::make_unique<DeviceIdentity>(store, c.service<DioClient>());
+        auto identity = std::make_unique<DeviceIdentity>(store, c.service<DioClient>());
+        identity->setDisabled(d.cloudDisabled);
+        return identity;
     }
 };
 

@@ -350,7 +350,7 @@ QCoro::Task<void> PlaylistsNotifier::addAndPush(Playlist playlist) {
     co_await syncToServer(playlist);
 }
 
-QCoro::Task<void> PlaylistsNotifier::addM3u(QString name, QString url) {
+QCoro::Task<Playlist> PlaylistsNotifier::addM3u(QString name, QString url) {
     Playlist playlist = newPlaylist(name);
     if (const auto account = tryExtractXtreamCredentials(url)) {
         playlist.type = PlaylistType::xtream;
@@ -361,17 +361,19 @@ QCoro::Task<void> PlaylistsNotifier::addM3u(QString name, QString url) {
         playlist.type = PlaylistType::m3u;
         playlist.m3uUrl = url;
     }
-    co_await addAndPush(std::move(playlist));
+    co_await addAndPush(playlist);
+    co_return playlist;
 }
 
-QCoro::Task<void> PlaylistsNotifier::addXtream(QString name, QString host, QString username,
+QCoro::Task<Playlist> PlaylistsNotifier::addXtream(QString name, QString host, QString username,
                                                QString password) {
     Playlist playlist = newPlaylist(name);
     playlist.type = PlaylistType::xtream;
     playlist.xtreamHost = host;
     playlist.xtreamUsername = username;
     playlist.xtreamPassword = password;
-    co_await addAndPush(std::move(playlist));
+    co_await addAndPush(playlist);
+    co_return playlist;
 }
 
 QCoro::Task<void> PlaylistsNotifier::applyEdit(Playlist playlist) {

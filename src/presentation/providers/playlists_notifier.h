@@ -61,8 +61,10 @@ public:
     QCoro::Task<void> reload();
 
     // --- adding, editing, deleting; mirrored to the cloud service per playlist ---
-    QCoro::Task<void> addM3u(QString name, QString url);
-    QCoro::Task<void> addXtream(QString name, QString host, QString username, QString password);
+    // Each gives the playlist as added (before its cloud id, if any, was stored).
+    QCoro::Task<Playlist> addM3u(QString name, QString url);
+    QCoro::Task<Playlist> addXtream(QString name, QString host, QString username,
+                                    QString password);
     QCoro::Task<void> updateM3u(Playlist playlist, QString name, QString url);
     QCoro::Task<void> updateXtream(Playlist playlist, QString name, QString host,
                                    QString username, QString password);

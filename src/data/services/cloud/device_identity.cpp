@@ -50,6 +50,7 @@ void DeviceIdentity::unavailable() {
 
 QCoro::Task<std::optional<DeviceCredentials>> DeviceIdentity::credentials() {
     QPointer<DeviceIdentity> self(this);
+    if (m_disabled) co_return std::nullopt;
     if (!m_store) {
         unavailable();
         co_return std::nullopt;

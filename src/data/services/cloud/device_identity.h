@@ -34,6 +34,9 @@ public:
     // next call tries again. Concurrent calls share one attempt.
     QCoro::Task<std::optional<DeviceCredentials>> credentials();
 
+    // Turned off (the command line's --no-cloud): no identity, without the stderr line.
+    void setDisabled(bool disabled) { m_disabled = disabled; }
+
     bool isAvailable() const { return m_available; }
     bool isObtaining() const { return m_obtaining; }
     // Empty until known.
@@ -61,6 +64,7 @@ private:
     bool m_available = true;
     bool m_obtaining = false;
     bool m_reported = false;
+    bool m_disabled = false;
     std::optional<QString> m_deviceId;
     std::optional<QString> m_deviceKey;
 };
