@@ -13,7 +13,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects
   libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth x11-utils ffmpeg fonts-inter
   libcpp-httplib-dev libpq-dev libsimdjson-dev postgresql python3 python3-selenium chromium
-  chromium-driver wrk
+  chromium-driver wrk fonts-dejavu-core
 )
 
 as_root() {

@@ -12,6 +12,8 @@
 #include "core/utils/window_fullscreen_controller.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/keychain_secure_store.h"
+#include "data/services/parental_control_service.h"
+#include "data/services/session_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/startup_sequence.h"
@@ -24,12 +26,17 @@ int main(int argc, char** argv) {
     // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
     applyAppIdentity();
+    protectAppFolders();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     WindowFullscreenController fullscreen;
     // The outermost scope of the state container; nothing in it exists before it is used.
     AppContainer container({
-        [] { return std::make_unique<KeychainSecureStore>(); },
+        [] {
+            return std::make_unique<SessionSecureStore>(
+                std::make_unique<KeychainSecureStore>(),
+                QSet<QString>{QString::fromLatin1(ParentalControlService::kPinHashKey)});
+        },
         [] { return std::make_unique<AppPreferencesService>(); },
         &fullscreen,
         true,  // the first cloud synchronisation runs shortly after start

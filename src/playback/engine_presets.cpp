@@ -27,7 +27,10 @@ const std::array<std::pair<const char*, const char*>, 14>& fullPlayerTuning() {
         {"cache-pause-wait", "2"},
         {"stream-lavf-o", kStreamOptions},
         {"network-timeout", "5"},
-        {"deinterlace", "auto"},
+        // Deinterlaces only frames marked interlaced. libmpv 0.35 knows no "deinterlace=auto"
+        // (yes/no only, and yes would filter progressive streams too), so the filter that
+        // mpv's "auto" inserts is named directly.
+        {"vf", "bwdif=deint=interlaced"},
         {"vd-lavc-o", "err_detect=ignore_err"},
     }};
     return tuning;

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "await_task.h"
 #include "core/utils/error.h"
@@ -17,6 +19,44 @@ QString dataDirectory() {
 }
 QString databasePath() {
     return QDir(dataDirectory()).filePath(QStringLiteral("stellacast.db"));
+}
+
+// Another process holding the store's write lock, as the command-line tool does while it ingests.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        m_process.start(QStringLiteral(STORE_LOCK_HOLDER), {path});
+        m_process.waitForReadyRead(30000);
+        m_held = m_process.readAllStandardOutput().startsWith("held");
+    }
+    ~LockHolder() { release(); }
+    bool held() const { return m_held; }
+    void release() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
+
+// A store at the current version with one playlist row, closed again.
+void createStore(int userVersion = LocalDatabaseService::kSchemaVersion) {
+    test::InMemorySecureStore store;
+    LocalDatabaseService db(store);
+    Playlist playlist;
+    playlist.id = QStringLiteral("p1");
+    playlist.name = QStringLiteral("One");
+    playlist.type = PlaylistType::m3u;
+    playlist.createdAt = Timestamp::now();
+    test::awaitTask(db.upsertPlaylist(playlist));
+    auto setVersion = [userVersion](SqliteConnection& c) {
+        c.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+    };
+    test::awaitTask(db.run(std::move(setVersion)));
 }
 
 }  // namespace
@@ -80,6 +120,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         QCOMPARE(QDir(dataDirectory()).entryList(QDir::Files), filesBefore);
+    }
+
+    // The player opens and reads a store that another process is writing, and its own writes
+    // wait for that process instead of failing with "database is locked".
+    void theStoreIsSharedWithAProcessThatWrites() {
+        createStore();
+        LockHolder holder(databasePath());
+        QVERIFY(holder.held());
+        test::InMemorySecureStore store;
+        LocalDatabaseService db(store);
+        QCOMPARE(test::awaitTask(db.getPlaylists()).size(), 1);
+        QTimer::singleShot(500, [&holder] { holder.release(); });
+        test::awaitTask(db.setPlaylistHasPin(QStringLiteral("p1"), true));
+        QCOMPARE(test::awaitTask(db.getPlaylist(QStringLiteral("p1")))->hasPin, true);
+    }
+
+    // An open that found the store locked for longer than the busy timeout (here: a migration
+    // needs the lock) fails naming the file, and a later operation tries again.
+    void anOpenThatFoundTheStoreLockedIsTriedAgain() {
+        createStore(LocalDatabaseService::kSchemaVersion - 1);
+        LockHolder holder(databasePath());
+        QVERIFY(holder.held());
+        test::InMemorySecureStore store;
+        LocalDatabaseService db(store);
+        const QString failure = test::failureOf(db.database()).value_or(QString());
+        QVERIFY2(failure.contains(QStringLiteral("database is locked")), qPrintable(failure));
+        QVERIFY2(failure.contains(databasePath()), qPrintable(failure));
+        holder.release();
+        QCOMPARE(test::awaitTask(db.getPlaylists()).size(), 1);
     }
 
     void aDirectoryThatCannotBeCreatedFailsTheOpen() {

@@ -216,6 +216,23 @@ private slots:
         QCOMPARE(awaitTask(m_db->run(counts)), (QList<qint64>{0, 1, 1, 0}));
     }
 
+    // A delete that fails half-way keeps the playlist whole: its row and its entries stay
+    // together, and its password stays in the secure store.
+    void aFailedDeleteKeepsThePlaylistWhole() {
+        awaitTask(m_db->upsertPlaylist(xtream("x1", "pw")));
+        execute(*m_db,
+                "INSERT INTO channels (id, playlist_id, name, stream_url, category) "
+                "VALUES ('a', 'x1', 'A', 'u', 'live')");
+        execute(*m_db,
+                "CREATE TEMP TRIGGER refuse BEFORE DELETE ON playlists "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QCOMPARE(test::failureOf(m_db->deletePlaylist("x1")), QStringLiteral("refused"));
+        execute(*m_db, "DROP TRIGGER temp.refuse");
+        QVERIFY(awaitTask(m_db->getPlaylist("x1")).has_value());
+        QCOMPARE(awaitTask(m_db->countChannels({}, QStringLiteral("x1"))), 1);
+        QVERIFY(m_store.values.contains("xtream_pw_x1"));
+    }
+
     void hasPinChangesOnlyTheFlag() {
         Playlist p = m3u("m1");
         p.cloudSynced = true;

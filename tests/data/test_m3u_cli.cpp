@@ -1,6 +1,8 @@
 #include <QCoro/QCoroTask>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "await_task.h"
@@ -141,6 +143,52 @@ private slots:
         const Run run = cli({"parse", m_server.url(source).toString()});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out.last(), line);
+    }
+
+    // Addresses the download does not take are named as such (not as missing files), and
+    // ingest refuses them before it touches the store.
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        const QString onlyWeb =
+            QStringLiteral("Only http and https playlist addresses are supported");
+        for (const char* source : {"file:///etc/hosts", "ftp://h.example/list.m3u",
+                                   "data:,%23EXTM3U", "javascript:alert(1)"})
+            QTest::newRow(source) << source << onlyWeb;
+        QTest::newRow("no server") << "http://"
+                                   << "The playlist address has no server name; it should look "
+                                      "like http://server/list.m3u";
+    }
+    void refusedAddresses() {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        const Run parse = cli({"parse", source});
+        QCOMPARE(parse.exitCode, 1);
+        QCOMPARE(parse.out.value(0), QByteArray(R"({"error": ")") + message.toUtf8() + "\"}");
+        const QString store = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QStringList before = QDir(store).entryList(QDir::Files);
+        const Run ingest = cli({"ingest", source});
+        QCOMPARE(ingest.exitCode, 1);
+        QCOMPARE(ingest.err.trimmed(), message.toUtf8());
+        QCOMPARE(QDir(store).entryList(QDir::Files), before);
+    }
+
+    // A parse prints only: whatever its playlist id, it leaves no cache file anywhere.
+    void parseKeepsNoCacheWhateverTheId() {
+        m_server.setResponse("/small.m3u", {200, "#EXTM3U\n#EXTINF:-1,A\nhttp://h/a.ts\n"});
+        const QString root = QFileInfo(qEnvironmentVariable("XDG_DATA_HOME")).absolutePath();
+        const auto files = [&root] {
+            QStringList found;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) found << it.next();
+            return found;
+        };
+        const QStringList before = files();
+        const Run run = cli(
+            {"parse", m_server.url("/small.m3u").toString(), "--playlist-id", "x/../../../evil"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.size(), 1);
+        QCOMPARE(files(), before);
     }
 
     void ingestStoresAndLoadsThePlaylist() {

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTcpServer>
 
 #include "await_task.h"
+#include "core/utils/app_identity.h"
 #include "core/utils/error.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/m3u_worker.h"
@@ -18,6 +21,7 @@ using test::FixtureHttpServer;
 using test::FixtureResponse;
 
 Q_DECLARE_METATYPE(FixtureResponse)
+Q_DECLARE_METATYPE(stellacast::M3uLimits)
 
 namespace {
 
@@ -126,6 +130,66 @@ private slots:
         QCOMPARE(request.headers.value("accept-encoding"), "gzip, deflate");
         QCOMPARE(request.headers.value("connection").toLower(), "keep-alive");
         verifyNoWorkerLeft();
+    }
+
+    // Ids come from users and from the cloud service: none reaches outside the data folder, and
+    // ids of safe characters keep the file names they always had.
+    void cachePathsOfHostileIds_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("uuid") << "0f8fad5b-d9cb-469f-a165-70867728950e"
+                              << "m3u_cache_0f8fad5b-d9cb-469f-a165-70867728950e.m3u";
+        QTest::newRow("cloud id") << "srv_42"
+                                  << "m3u_cache_srv_42.m3u";
+        QTest::newRow("climbing") << "x/../../evil"
+                                  << "m3u_cache_x%2F%2E%2E%2F%2E%2E%2Fevil.m3u";
+        QTest::newRow("dots only") << ".."
+                                   << "m3u_cache_%2E%2E.m3u";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "m3u_cache_%2Fetc%2Fpasswd.m3u";
+        QTest::newRow("escape char itself") << "a%2Fb"
+                                            << "m3u_cache_a%252Fb.m3u";
+        QTest::newRow("not ascii") << "s\u00e9rie \n"
+                                   << "m3u_cache_s%C3%A9rie%20%0A.m3u";
+    }
+    void cachePathsOfHostileIds() {
+        QFETCH(QString, id);
+        QFETCH(QString, fileName);
+        const QFileInfo path(PlaylistParserService::m3uCachePath(id));
+        QCOMPARE(path.fileName(), fileName);
+        QCOMPARE(path.absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    // The data folder and the cache files hold stream addresses with credentials: owner only,
+    // also where an earlier version left them readable by everyone.
+    void cacheFilesAndTheirFolderArePrivate() {
+        using P = QFileDevice;
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+        QCOMPARE(QFileInfo(appDataDirectory()).absoluteFilePath(), folder);
+        const auto ownerOnly = P::ReadOwner | P::WriteOwner | P::ExeOwner;
+        const auto modeOf = [](const QString& path) {
+            return QFile::permissions(path) & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        };
+        QCOMPARE(modeOf(folder), ownerOnly);
+        QCOMPARE(modeOf(QFileInfo(folder).absolutePath()), ownerOnly);  // the organization's
+
+        const auto everyone = ownerOnly | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, everyone));
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        {
+            QFile old(cache);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+        }
+        protectAppFolders();
+        QCOMPARE(modeOf(folder), ownerOnly);
+        m_server.setResponse("/list.m3u", {200, livePlaylist(3)});
+        PlaylistParserService service;
+        QCOMPARE(fetch(service, m3uPlaylist(m_server.url("/list.m3u").toString())).error,
+                 QString());
+        QCOMPARE(modeOf(cache), P::ReadOwner | P::WriteOwner);
     }
 
     void sameRecordsWhateverTheTransfer_data() {
@@ -311,7 +375,7 @@ private slots:
                                     << "M3U URL is empty";
         QTest::newRow("blank address") << int(PlaylistType::m3u) << " \u00A0\t"
                                        << "M3U URL is empty";
-        const QString onlyWeb = "Only http:// and https:// playlist addresses can be loaded.";
+        const QString onlyWeb = "Only http and https playlist addresses are supported";
         QTemporaryFile local;
         QVERIFY(local.open());
         local.write(livePlaylist(3));
@@ -321,6 +385,12 @@ private slots:
             << onlyWeb;
         QTest::newRow("data address") << int(PlaylistType::m3u) << "data:,%23EXTM3U" << onlyWeb;
         QTest::newRow("no scheme") << int(PlaylistType::m3u) << "example.com/list.m3u" << onlyWeb;
+        for (const char* other : {"ftp://h.example/list.m3u", "javascript:alert(1)"})
+            QTest::newRow(other) << int(PlaylistType::m3u) << other << onlyWeb;
+        for (const char* hostless : {"http://", "https:///list.m3u", "http:list.m3u"})
+            QTest::newRow(hostless) << int(PlaylistType::m3u) << hostless
+                                    << "The playlist address has no server name; it should "
+                                       "look like http://server/list.m3u";
     }
     void playlistsThatAreNotDownloaded() {
         QFETCH(int, type);
@@ -346,6 +416,96 @@ private slots:
         }
         for (const auto& request : m_server.requests())
             QVERIFY(!request.path.startsWith("/get.php"));
+        verifyNoWorkerLeft();
+    }
+
+    // A source that is slow but alive (a few entries a second) is not silent: bytes arriving
+    // count as life, though no batch fills for a long time.
+    void tricklingSourceIsNotSilence() {
+        FixtureResponse slow{200, livePlaylist(20)};
+        slow.chunkSize = 60;
+        slow.chunkIntervalMs = 100;  // about 3 s in all, ten watchdog periods
+        m_server.setResponse("/trickle", slow);
+        PlaylistParserService service;
+        service.setWatchdogInterval(std::chrono::milliseconds(300));
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/trickle").toString()));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.result.size(), 20);
+        verifyNoWorkerLeft();
+    }
+
+    // Bounds of a load: what it unpacks, the records it makes and the disk space it leaves.
+    // Each ends the load with its message; what was handed over before stays handed over and
+    // nothing after it.
+    void limitsEndTheLoad_data() {
+        QTest::addColumn<M3uLimits>("limits");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("mostDelivered");
+        const M3uLimits defaults = M3uLimits::defaults();
+        // 50,000 entries unpack to about 4.5 MB.
+        QTest::newRow("unpacked size")
+            << M3uLimits{2 * 1024 * 1024, defaults.maxRecords, defaults.diskReserveBytes}
+            << "The playlist is larger than 2 MB once unpacked; loading stopped." << 25000;
+        QTest::newRow("records") << M3uLimits{defaults.maxUnpackedBytes, 1200,
+                                              defaults.diskReserveBytes}
+                                 << "The playlist has more than 1,200 entries; loading stopped."
+                                 << 1000;
+        const qint64 free = QStorageInfo(appDataDirectory()).bytesAvailable();
+        QTest::newRow("disk space") << M3uLimits{defaults.maxUnpackedBytes, defaults.maxRecords,
+                                                 free + 1024LL * 1024 * 1024 * 1024}
+                                    << "Not enough disk space to keep the playlist" << 0;
+    }
+    void limitsEndTheLoad() {
+        QFETCH(M3uLimits, limits);
+        QFETCH(QString, message);
+        QFETCH(int, mostDelivered);
+        static const QByteArray body = livePlaylist(50000);
+        m_server.setResponse("/bomb", {200, body, {}, {}, true});
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        QFile::remove(cache);
+        PlaylistParserService service;
+        service.setLimits(limits);
+        const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/bomb").toString()),
+                                      PlaylistParserService::Collect::none);
+        QVERIFY2(outcome.error.startsWith(message), qPrintable(outcome.error));
+        QVERIFY2(outcome.delivered.size() <= mostDelivered,
+                 qPrintable(QString::number(outcome.delivered.size())));
+        QVERIFY(QFileInfo(cache).size() <= std::min<qint64>(limits.maxUnpackedBytes, body.size()));
+        if (mostDelivered == 0) QVERIFY(!QFile::exists(cache));
+        verifyNoWorkerLeft();
+    }
+
+    // A compressed body unpacks far faster than the store takes records: the download waits
+    // for the parse, so the cache file never runs more than a little ahead of what was handled.
+    void downloadIsPacedByTheParse() {
+        // Like a gzip bomb: the same entry again and again packs about a thousand to one, so
+        // the few kilobytes that arrive first unpack into the whole playlist.
+        const QByteArray header = "#EXTM3U\n";
+        const QByteArray entry = "#EXTINF:-1 group-title=\"G\",Same\nhttp://h/live/same.ts\n";
+        const QByteArray body = header + entry.repeated(120000);
+        const auto endOfEntry = [&](qint64 n) { return header.size() + n * entry.size(); };
+        m_server.setResponse("/packed", {200, body, {}, {}, true});
+        const QString cache = PlaylistParserService::m3uCachePath(QStringLiteral("pl"));
+        PlaylistParserService service;
+        qint64 handled = 0;
+        qint64 widestLead = 0;
+        PlaylistParserService::BatchCallback slow = [&](QList<ChannelItem> batch) {
+            widestLead = std::max(widestLead, QFileInfo(cache).size() - endOfEntry(handled));
+            handled += batch.size();
+            return []() -> QCoro::Task<void> {
+                QTimer pause;
+                pause.start(2);
+                co_await pause;
+            }();
+        };
+        Outcome outcome;
+        QCoro::waitFor(
+            capture(service.fetchAndParse(m3uPlaylist(m_server.url("/packed").toString()), slow,
+                                          PlaylistParserService::Collect::none),
+                    &outcome));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(handled, 120000);
+        QVERIFY2(widestLead < 2 * 1024 * 1024, qPrintable(QString::number(widestLead)));
         verifyNoWorkerLeft();
     }
 

@@ -173,6 +173,21 @@ private Q_SLOTS:
         m_preferences->setSharpVideoScaling(false);
     }
 
+    // This libmpv accepts every property of the full player's tuning, and plays with it.
+    void everyTuningPropertyIsAccepted() {
+        const auto engine = headlessEngine();
+        for (const auto& [name, value] : fullPlayerTuning()) {
+            const auto failure = test::failureOf(
+                engine->setEngineProperty(QString::fromLatin1(name), QString::fromLatin1(value)));
+            QVERIFY2(!failure, qPrintable(QString::fromLatin1(name) + ": " + failure.value_or("")));
+        }
+        auto session = newSession();
+        session->start(entry(ContentCategory::live), {});
+        QTRY_VERIFY(session->isPlaying());
+        QCOMPARE(session->errorText(), QString());
+        session->close();
+    }
+
     // Which stored positions ask, and where playback then starts.
     void resumeDecision_data() {
         QTest::addColumn<ContentCategory>("category");
@@ -373,6 +388,30 @@ private Q_SLOTS:
                           [](const auto& r) { return r.path == "/generated/stream.m3u8"; });
         QVERIFY2(playlistReads <= 2, qPrintable(QString::number(playlistReads)));
         session->close();
+    }
+
+    // The history write that follows a successful open fails: the stream keeps playing and
+    // the session shows no error.
+    void failedHistoryWriteLeavesPlaybackAlone() {
+        auto sql = [](const char* text) {
+            return [statement = QString::fromLatin1(text)](SqliteConnection& c) {
+                c.executeScript(statement);
+            };
+        };
+        auto refuse =
+            sql("CREATE TEMP TRIGGER refuse_history BEFORE INSERT ON watch_history "
+                "BEGIN SELECT RAISE(ABORT, 'history refused'); END");
+        test::awaitTask(m_database->run(std::move(refuse)));
+        auto session = newSession();
+        const ChannelItem item = entry(ContentCategory::live);
+        session->start(item, {item});
+        QTRY_VERIFY(session->isPlaying());
+        QTest::qWait(300);  // the refused write has long been answered
+        QCOMPARE(session->errorText(), QString());
+        QVERIFY(session->isPlaying());
+        session->close();
+        auto allow = sql("DROP TRIGGER temp.refuse_history");
+        test::awaitTask(m_database->run(std::move(allow)));
     }
 
     void loadFailures_data() {

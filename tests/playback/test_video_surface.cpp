@@ -3,10 +3,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
+#include <QTimer>
 
 #include "await_task.h"
 #include "fixture_http_server.h"
 #include "playback/media_engine.h"
+#include "playback/mpv_core.h"
 #include "playback/video_surface.h"
 #include "served_media.h"
 #include "test_main.h"
@@ -146,6 +149,48 @@ private Q_SLOTS:
         // is freed with the window's scene graph.
         test::awaitTask(engine.dispose());
         window.grabWindow();
+    }
+
+    // Closing a player whose surface still holds it: the surface's render context goes first,
+    // and the blocking end of the player runs on neither the GUI thread nor the render thread.
+    void closingEndsThePlayerOffTheGuiAndRenderThreads() {
+        MediaEngineConfiguration configuration;
+        configuration.extraOptions = {{QStringLiteral("ao"), QStringLiteral("null")}};
+        auto engine = std::make_unique<MediaEngine>(configuration);
+        auto window = std::make_unique<QQuickWindow>();
+        window->resize(320, 180);
+        std::atomic<Qt::HANDLE> renderThread{nullptr};
+        connect(
+            window.get(), &QQuickWindow::beforeRendering, window.get(),
+            [&renderThread] { renderThread = QThread::currentThreadId(); }, Qt::DirectConnection);
+        const auto rendering =
+            kUseDisplay ? VideoSurface::Rendering::Accelerated : VideoSurface::Rendering::Software;
+        auto* surface = new VideoSurface(engine.get(), rendering, window->contentItem());
+        surface->setSize(QSizeF(320, 180));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoro::waitFor(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        QTRY_VERIFY(engine->state().playing);
+        QVERIFY(renderThread.load() != nullptr);
+
+        // The GUI thread's longest stall while the player closes (printed, not judged: the
+        // machine may be loaded).
+        qint64 longestStallMs = 0;
+        QElapsedTimer sinceTick;
+        QTimer heartbeat;
+        heartbeat.setInterval(1);
+        connect(&heartbeat, &QTimer::timeout,
+                [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+        sinceTick.start();
+        heartbeat.start();
+        QCoro::waitFor(engine->dispose());
+        engine.reset();
+        window.reset();  // frees the render context, which held the player last
+        QTRY_COMPARE(MpvCore::releasesPending(), 0);
+        heartbeat.stop();
+        qInfo("longest GUI-thread stall while closing: %lld ms", longestStallMs);
+        QVERIFY(MpvCore::lastReleaseThread() != QThread::currentThreadId());
+        QVERIFY(MpvCore::lastReleaseThread() != renderThread.load());
     }
 
     // A surface that never drew and goes away does not leave its engine's open waiting forever.

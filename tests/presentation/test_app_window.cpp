@@ -155,28 +155,31 @@ private slots:
         QCOMPARE(app.state(), QProcess::Running);
     }
 
-    void failingStartupShowsNoWindow() {
+    // Without a keyring (here: no session bus at all) the player still opens its window; it
+    // goes on after the secure-store wait at the latest.
+    void noKeyringStillShowsTheWindow() {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // No session bus: the keyring cannot be reached, so seeding the PIN fails.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QStringLiteral("unix:path=/nonexistent/stellacast-bus"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(STELLACAST_APP_PATH), {});
-        // Watch for a window of its own for as long as it runs.
-        bool showedWindow = false;
+        QVERIFY(app.waitForStarted());
+        auto cleanup = qScopeGuard([&app] {
+            app.kill();
+            app.waitForFinished();
+        });
+        std::optional<FoundWindow> window;
         QElapsedTimer running;
         running.start();
-        while (!app.waitForFinished(50) && running.elapsed() < 30000)
-            showedWindow =
-                showedWindow || findWindow(QStringLiteral("Tessaly Player"), app.processId());
-        QCOMPARE(app.state(), QProcess::NotRunning);
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QVERIFY(app.exitCode() != 0);
+        while (!window && app.state() == QProcess::Running && running.elapsed() < 30000) {
+            app.waitForFinished(100);
+            window = findWindow(QStringLiteral("Tessaly Player"), app.processId());
+        }
         const QString errors = QString::fromUtf8(app.readAllStandardError());
-        QVERIFY2(errors.contains(QStringLiteral("could not start (parental PIN)")),
-                 qPrintable(errors));
-        QVERIFY(!showedWindow);
+        QVERIFY2(window, qPrintable(errors));
+        QCOMPARE(app.state(), QProcess::Running);
+        QVERIFY2(!errors.contains(QStringLiteral("could not start")), qPrintable(errors));
     }
 };
 

@@ -1,4 +1,5 @@
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -7,6 +8,7 @@
 #include "core/utils/window_fullscreen_controller.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/parental_control_service.h"
+#include "data/services/session_secure_store.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/app_colors.h"
@@ -14,6 +16,7 @@
 #include "presentation/providers/home_layout_controller.h"
 #include "presentation/providers/theme_controller.h"
 #include "presentation/providers/startup_sequence.h"
+#include "silent_secure_store.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -135,6 +138,41 @@ private slots:
         // The outer scope's own controller starts from the default and restores the choice.
         QCOMPARE(root.themeController()->paletteId(), "green");
         QVERIFY(root.themeController() != app.themeController());
+    }
+
+    // The program's own store: a desktop with no keyring, or one whose keyring never answers,
+    // still starts (after at most the secure-store wait) with the default PIN for the run.
+    void missingOrSilentKeyringStillStarts_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("no keyring") << false;
+        QTest::newRow("keyring that never answers") << true;
+    }
+    void missingOrSilentKeyringStillStarts() {
+        QFETCH(bool, silent);
+        std::unique_ptr<SecureStore> keyring;
+        if (silent) {
+            keyring = std::make_unique<test::SilentSecureStore>();
+        } else {
+            auto failing = std::make_unique<test::InMemorySecureStore>();
+            failing->failReads = failing->failWrites = true;
+            keyring = std::move(failing);
+        }
+        SessionSecureStore store(std::move(keyring),
+                                 {QString::fromLatin1(ParentalControlService::kPinHashKey)});
+        Harness h(prefsPath());
+        h.context.secureStore = [&store]() -> SecureStore& { return store; };
+        QString output;
+        QTextStream errors(&output);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(programStartup(h.context).run(errors), 0);
+        QVERIFY2(clock.elapsed() < kSecureStoreWait.count() + 2000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+        QCOMPARE(h.context.palette, AppPalette::red());
+        QVERIFY(store.keyringMissing());
+        ParentalControlService parental(store);
+        QVERIFY(QCoro::waitFor(parental.verifyPin(QStringLiteral("7391"))));
     }
 
     void secureStoreFailureStopsBeforeThePalette() {

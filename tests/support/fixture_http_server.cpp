@@ -1,5 +1,6 @@
 #include "fixture_http_server.h"
 
+#include <zlib.h>
 #include <QFile>
 #include <QMutexLocker>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <zlib.h>
 
 namespace stellacast::test {
 
@@ -128,6 +128,10 @@ private:
         if (response.stallAfter) limit = std::min(limit, *response.stallAfter);
         if (response.closeAfter) limit = std::min(limit, *response.closeAfter);
         const int chunk = response.chunkSize > 0 ? response.chunkSize : int(limit ? limit : 1);
+        if (response.chunkIntervalMs > 0) {
+            trickle(socket, body.left(limit), chunk, response.chunkIntervalMs);
+            return;
+        }
         for (qint64 sent = 0; sent < limit; sent += chunk) {
             socket->write(body.constData() + sent, std::min<qint64>(chunk, limit - sent));
             socket->flush();
@@ -137,6 +141,18 @@ private:
             socket->disconnectFromHost();
         }
         // A stalled answer simply never sends the rest.
+    }
+
+    // A slow but living source: one piece, then a pause, until the body is sent.
+    void trickle(QTcpSocket* socket, QByteArray rest, int chunk, int intervalMs) {
+        QPointer<QTcpSocket> alive(socket);
+        if (!alive || rest.isEmpty()) return;
+        socket->write(rest.left(chunk));
+        socket->flush();
+        rest.remove(0, chunk);
+        QTimer::singleShot(intervalMs, this, [this, alive, rest, chunk, intervalMs] {
+            if (alive) trickle(alive, rest, chunk, intervalMs);
+        });
     }
 
     FixtureHttpServer* m_owner;

@@ -29,6 +29,7 @@ struct FixtureResponse {
     QString redirectTo;           // answer 302 with this Location
     int chunkSize = 0;            // > 0: write the body in pieces of this size, flushing each
     int delayMs = 0;              // > 0: wait this long before answering
+    int chunkIntervalMs = 0;      // > 0 (with chunkSize): wait this long between the pieces
 };
 
 struct RecordedRequest {

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "legacy_database.h"
 #include "test_main.h"
 
@@ -177,10 +179,31 @@ private slots:
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(lines(result.err).size(), 1);
         QVERIFY2(result.err.contains("not a database"), result.err.constData());
+        QVERIFY2(result.err.contains(dbPath().toUtf8()), result.err.constData());
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         QCOMPARE(QDir(storeDir()).entryList(QDir::Files), QStringList{"stellacast.db"});
+    }
+
+    // An up-to-date store in a folder that cannot be written is still listed. (Root writes
+    // into any folder, so this needs an ordinary user.)
+    void aReadOnlyFolderStillLists() {
+        if (::geteuid() == 0) QSKIP("root ignores folder permissions");
+        test::createLegacyDatabase(dbPath(), 10);
+        {
+            RawDatabase raw(dbPath(), false);
+            raw.exec("PRAGMA journal_mode=WAL");  // as the player leaves it
+            raw.exec(
+                "INSERT INTO playlists (id, name, type, created_at) "
+                "VALUES ('p', 'P', 'm3u', '2025-01-03T10:00:00.000')");
+        }
+        QVERIFY(QFile::setPermissions(storeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const CliRun result = run();
+        QFile::setPermissions(
+            storeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(lines(result.out).size(), 1);
     }
 
     void aBadRowFailsTheListing() {
@@ -216,6 +239,38 @@ private slots:
         QVERIFY2(result.elapsedMs < 10000, "the keyring must fail fast");
         QCOMPARE(lines(result.out).size(), 1);
         QVERIFY(result.out.contains(R"("xtream_password":"***")"));
+    }
+
+    // Passwords inside an address are masked like the Xtream password, unless asked for.
+    void passwordsInAddressesAreMasked_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("query") << "http://h.example/get.php?username=me&password=s3cr%26t&type=m3u"
+                               << "http://h.example/get.php?username=me&password=***&type=m3u";
+        QTest::newRow("first and capitals") << "http://h.example/a?PASSWORD=pw#top"
+                                            << "http://h.example/a?PASSWORD=***#top";
+        QTest::newRow("user part") << "https://me:pw@h.example/list.m3u?x=1"
+                                   << "https://me:***@h.example/list.m3u?x=1";
+        QTest::newRow("nothing secret") << "http://h.example/list.m3u?passwords=0"
+                                        << "http://h.example/list.m3u?passwords=0";
+    }
+    void passwordsInAddressesAreMasked() {
+        QFETCH(QString, stored);
+        QFETCH(QString, masked);
+        test::createLegacyDatabase(dbPath(), 10);
+        RawDatabase(dbPath(), false)
+            .exec(QStringLiteral("INSERT INTO playlists (id, name, type, m3u_url, created_at) "
+                                 "VALUES ('m', 'M', 'm3u', ?, '2025-01-03T10:00:00.000')"),
+                  {stored});
+        const auto urlOf = [](const CliRun& result) {
+            return QJsonDocument::fromJson(result.out).object().value("m3u_url").toString();
+        };
+        const CliRun plain = run();
+        QVERIFY2(plain.exitCode == 0, plain.err.constData());
+        QCOMPARE(urlOf(plain), masked);
+        const CliRun shown = run({QStringLiteral("playlists"), QStringLiteral("--show-secrets")});
+        QVERIFY2(shown.exitCode == 0, shown.err.constData());
+        QCOMPARE(urlOf(shown), stored);
     }
 
     void extraArgumentsAreRefused() {

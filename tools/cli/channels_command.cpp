@@ -30,7 +30,7 @@ QCoro::Task<int> channelsCommand(QStringList args) {
                         std::pair{"nameAscPlain", ChannelOrder::nameAscPlain},
                         std::pair{"nameDesc", ChannelOrder::nameDesc}},
                        "order");
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto page = co_await store->db().getChannelsPaged(section, group, offset, order);
     for (const auto& item : page) printLine(toJsonLine(item.toJson()));
     co_return 0;

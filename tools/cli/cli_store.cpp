@@ -1,5 +1,8 @@
 #include "cli_store.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include "data/services/keychain_secure_store.h"
 
 namespace stellacast::cli {
@@ -18,8 +21,15 @@ QCoro::Task<void> NoSecretsStore::remove(const QString&) {
     co_return;
 }
 
-std::unique_ptr<CliStore> openStore() {
-    return std::make_unique<CliStore>();
+std::unique_ptr<CliStore> openStore(StoreUse use) {
+    auto store = std::make_unique<CliStore>();
+    store->db().setReadOnlyFallback(use == StoreUse::read);
+    return store;
+}
+
+bool isPlaylistAddress(const QString& source) {
+    if (QFileInfo::exists(source)) return false;
+    return !QUrl(source).scheme().isEmpty();
 }
 
 std::unique_ptr<CliStore> openStoreWithKeyring() {

@@ -11,7 +11,7 @@ constexpr const char* kUsage = "count [--section live|movie|series]";
 QCoro::Task<int> countCommand(QStringList args) {
     const std::optional<ContentCategory> section = takeSectionOption(args);
     expectPositional(args, 0, kUsage);
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const int count = co_await store->db().countChannels(section);
     printLine(toJsonLine({{QStringLiteral("count"), count}}));
     co_return 0;

@@ -11,7 +11,7 @@ constexpr const char* kUsage = "episodes <series-id> <season>";
 QCoro::Task<int> episodesCommand(QStringList args) {
     expectPositional(args, 2, kUsage);
     const int season = parseWholeNumber(args.at(1), "season");
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto episodes = co_await store->db().getEpisodes(args.first(), season);
     for (const auto& item : episodes) printLine(toJsonLine(item.toJson()));
     co_return 0;

@@ -21,7 +21,7 @@ QCoro::Task<int> groupsCommand(QStringList args) {
                 std::pair{"recentlyAdded", ContentSortOrder::recentlyAdded},
                 std::pair{"custom", ContentSortOrder::custom}},
                "order");
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto groups = co_await store->db().getGroups(section, groupOrderFor(sort));
     for (const auto& group : groups)
         printLine(toJsonLine(

@@ -132,7 +132,8 @@ QCoro::Task<int> ingestCommand(QStringList args) {
         // A pasted Xtream-style link becomes the account, as adding a playlist does.
         if (isHttpAddress(source)) account = tryExtractXtreamCredentials(source);
     }
-    const bool http = account || isHttpAddress(source);
+    const bool http = account || isPlaylistAddress(source);
+    if (http && !account) PlaylistParserService::checkM3uAddress(source);
     if (!http && !QFileInfo(source).isFile())
         throw Error(QStringLiteral("No such playlist file: %1").arg(source));
 
@@ -140,7 +141,7 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     clock.start();
     const StallMeter stalls;
     // An account's password goes to the keyring (the row keeps it only without one).
-    const auto store = account ? openStoreWithKeyring() : openStore();
+    const auto store = account ? openStoreWithKeyring() : openStore(StoreUse::write);
     LocalDatabaseService& db = store->db();
 
     Playlist playlist;

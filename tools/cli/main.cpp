@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication app(argc, argv);
     stellacast::applyAppIdentity();
+    stellacast::protectAppFolders();
     QStringList args = app.arguments().mid(1);
     // Global options come before the command.
     while (!args.isEmpty() && args.first() == QLatin1String("--no-cloud")) {

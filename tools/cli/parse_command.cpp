@@ -8,17 +8,13 @@
 #include <utility>
 
 #include "cli_command.h"
+#include "cli_store.h"
 #include "core/utils/error.h"
 #include "data/services/playlist_parser/channel_json_line.h"
 #include "data/services/playlist_parser_service.h"
 
 namespace stellacast::cli {
 namespace {
-
-bool isHttpAddress(const QString& source) {
-    return source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
 
 // Collects output lines and writes them to stdout in large blocks.
 class JsonOut {
@@ -57,8 +53,9 @@ QCoro::Task<int> parseCommand(QStringList args) {
         return printBatch(out, std::move(batch));
     };
     PlaylistParserService parser;
+    parser.setCacheDownloads(false);  // prints only: nothing is stored, not even the cache
     try {
-        if (isHttpAddress(source)) {
+        if (isPlaylistAddress(source)) {
             Playlist playlist;
             playlist.id = playlistId;
             playlist.name = QStringLiteral("cli");

@@ -11,7 +11,7 @@ constexpr const char* kUsage = "search <text> [--section live|movie|series]";
 QCoro::Task<int> searchCommand(QStringList args) {
     const std::optional<ContentCategory> section = takeSectionOption(args);
     expectPositional(args, 1, kUsage);
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto found = co_await store->db().searchChannels(args.first(), section);
     for (const auto& item : found) printLine(toJsonLine(item.toJson()));
     co_return 0;

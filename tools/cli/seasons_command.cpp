@@ -10,7 +10,7 @@ constexpr const char* kUsage = "seasons <series-id>";
 
 QCoro::Task<int> seasonsCommand(QStringList args) {
     expectPositional(args, 1, kUsage);
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto seasons = co_await store->db().getSeasons(args.first());
     for (const int season : seasons) printLine(toJsonLine({{QStringLiteral("season"), season}}));
     co_return 0;

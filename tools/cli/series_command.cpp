@@ -20,7 +20,7 @@ QCoro::Task<int> seriesCommand(QStringList args) {
                                       std::pair{"titleDesc", SeriesOrder::titleDesc},
                                       std::pair{"recentlyAdded", SeriesOrder::recentlyAdded}},
                                      "order");
-    const auto store = openStore();
+    const auto store = openStore(StoreUse::read);
     const auto series = co_await store->db().getSeriesList(group, order);
     auto text = [](const std::optional<QString>& value) {
         return value ? QVariant(*value) : QVariant();

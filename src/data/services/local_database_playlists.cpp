@@ -77,14 +77,14 @@ QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
 }
 
 QCoro::Task<void> LocalDatabaseService::deletePlaylist(QString id) {
-    auto deleteChannels = [id](SqliteConnection& db) {
-        db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
+    // One transaction, so a failure never leaves a playlist row without its entries.
+    auto deleteRows = [id](SqliteConnection& db) {
+        db.transaction([&] {
+            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
+            db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
+        });
     };
-    co_await run(std::move(deleteChannels));
-    auto deleteRow = [id](SqliteConnection& db) {
-        db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
-    };
-    co_await run(std::move(deleteRow));
+    co_await run(std::move(deleteRows));
     try {
         co_await m_secureStore.remove(pwKey(id));
     } catch (const std::exception&) {

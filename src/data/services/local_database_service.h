@@ -40,8 +40,16 @@ public:
     // file itself opens on first use. Throws when it does not.
     static void checkEngine();
 
-    // Waits for the shared open. Every caller gets the outcome of the one open of the run.
+    // Waits for the shared open. Every caller gets the outcome of the one open of the run; a
+    // failed open throws StoreOpenError.
     QCoro::Task<void> database();
+    // Lets an up-to-date store be read where it cannot be written (a read-only folder), for
+    // callers that only read. Set before the first operation.
+    void setReadOnlyFallback(bool allowed) { m_readOnlyFallback = allowed; }
+    // After an open failed for good (a damaged file): renames the file, with its log files,
+    // to "stellacast.db.damaged-<date>-<time>" (nothing is deleted) and lets the next operation
+    // start an empty library. Gives the new name of the kept file.
+    QCoro::Task<QString> setAsideDamagedFile();
 
     // Runs fn(connection) on the database thread after the open and hands back its result.
     template <typename Fn>
@@ -114,6 +122,9 @@ private:
     SecureStore& m_secureStore;
     std::unique_ptr<SqliteConnection> m_connection;  // touched only on the database thread
     std::optional<QFuture<void>> m_open;
+    int m_openAttempt = 0;
+    bool m_readOnlyFallback =
+        false;                // tells a caller whether the open it waited for is still current
     DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
+#include "core/utils/file_name_part.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser/m3u_parse_session.h"
 #include "data/services/playlist_parser/text_scan.h"
@@ -66,7 +67,23 @@ PlaylistParserService::PlaylistParserService(QObject* parent)
     : QObject(parent), m_dio(buildDio(this)) {}
 
 QString PlaylistParserService::m3uCachePath(const QString& playlistId) {
-    return appDataDirectory() + QStringLiteral("/m3u_cache_") + playlistId + QStringLiteral(".m3u");
+    // Ids come from users and from the cloud service ("srv_" + its id): only a safe form of
+    // one goes into a file name, so no id can reach outside the data folder.
+    return appDataDirectory() + QStringLiteral("/m3u_cache_") + safeFileNamePart(playlistId) +
+           QStringLiteral(".m3u");
+}
+
+void PlaylistParserService::checkM3uAddress(const QString& url) {
+    // Addresses come from users and from the cloud service; the network layer would also open
+    // file:, qrc: or data: addresses, so anything but http(s) is refused before it is touched.
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw Error(QStringLiteral("Only http and https playlist addresses are supported"));
+    if (address.host().isEmpty())
+        throw Error(
+            QStringLiteral("The playlist address has no server name; it should look "
+                           "like http://server/list.m3u"));
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchAndParse(Playlist playlist,
@@ -98,23 +115,20 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::m3u(Playlist playlist, Ba
         auto parse = xtream(std::move(playlist), std::move(onBatch), collect);
         co_return co_await parse;
     }
-    // Addresses come from users and from the cloud service; the network layer would also open
-    // file:, qrc: or data: addresses, so anything but http(s) is refused before it is touched.
-    const QString scheme = QUrl(url).scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw Error(QStringLiteral("Only http:// and https:// playlist addresses can be loaded."));
+    checkM3uAddress(url);
+    const QString cachePath = m_cacheDownloads ? m3uCachePath(playlist.id) : QString();
     auto session = std::make_unique<M3uParseSession>(
-        M3uSourceKind::http, M3uParseParams{url, playlist.id, m3uCachePath(playlist.id)},
-        m_httpSettings, m_watchdog);
+        M3uSourceKind::http, M3uParseParams{url, playlist.id, cachePath, m_limits}, m_httpSettings,
+        m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::parseLocalFile(
     QString path, QString playlistId, QString cachePath, BatchCallback onBatch, Collect collect) {
-    auto session = std::make_unique<M3uParseSession>(M3uSourceKind::file,
-                                                     M3uParseParams{path, playlistId, cachePath},
-                                                     m_httpSettings, m_watchdog);
+    auto session = std::make_unique<M3uParseSession>(
+        M3uSourceKind::file, M3uParseParams{path, playlistId, cachePath, m_limits}, m_httpSettings,
+        m_watchdog);
     auto run = runSession(std::move(session), std::move(onBatch), collect);
     co_return co_await run;
 }

@@ -11,6 +11,7 @@
 #include "data/models/channel.h"
 #include "data/models/content_details.h"
 #include "data/models/playlist.h"
+#include "data/services/playlist_parser/m3u_limits.h"
 
 namespace stellacast {
 
@@ -53,6 +54,8 @@ public:
     // worker thread; empty when this device never downloaded it. A read failure throws Error.
     QCoro::Task<QList<ChannelItem>> fetchM3uSeriesEpisodes(Playlist playlist, QString seriesId);
 
+    // Fails with a readable Error unless url is an http(s) address with a server name.
+    static void checkM3uAddress(const QString& url);
     // Where the last download of a playlist is kept (also re-read for a series' episodes).
     static QString m3uCachePath(const QString& playlistId);
 
@@ -62,6 +65,11 @@ public:
     // Longest silence of a parse worker before the parse fails (45 seconds).
     void setWatchdogInterval(std::chrono::milliseconds interval) { m_watchdog = interval; }
     void setHttpSettings(SourceHttpSettings settings) { m_httpSettings = settings; }
+    // Bounds of every later parse (size once unpacked, records, free disk space kept).
+    void setLimits(M3uLimits limits) { m_limits = limits; }
+    // Whether downloads are kept in the playlist's cache file (on by default). A parse that
+    // stores nothing (the command-line tool's parse) leaves the user's data folder alone.
+    void setCacheDownloads(bool keep) { m_cacheDownloads = keep; }
 
 private:
     QCoro::Task<QList<ChannelItem>> m3u(Playlist playlist, BatchCallback onBatch, Collect collect);
@@ -71,6 +79,8 @@ private:
     SourceHttpClient* m_dio;
     std::chrono::milliseconds m_watchdog{std::chrono::seconds(45)};
     SourceHttpSettings m_httpSettings;
+    bool m_cacheDownloads = true;
+    M3uLimits m_limits = M3uLimits::defaults();
 };
 
 }  // namespace stellacast

@@ -11,6 +11,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
+#include "data/services/session_secure_store.h"
 #include "playback/engine_initialization.h"
 
 namespace stellacast {
@@ -28,6 +29,13 @@ QCoro::Task<void> runSync(std::function<void()> step) {
 }
 
 QCoro::Task<void> seedDefaultPin(SecureStore* store) {
+    // A desktop without a keyring, or with one that waits on a prompt, still starts: the
+    // keyring gets a few seconds, then the run goes on without it.
+    if (auto* session = dynamic_cast<SessionSecureStore*>(store)) {
+        auto probe = session->probe(QString::fromLatin1(ParentalControlService::kPinHashKey),
+                                    kSecureStoreWait);
+        co_await probe;
+    }
     ParentalControlService parental(*store);
     co_await parental.ensureDefaultPin();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,9 @@ private:
     };
     QList<Entry> m_steps;
 };
+
+// How long start-up waits for the keyring before it goes on without one.
+inline constexpr std::chrono::milliseconds kSecureStoreWait{3000};
 
 // What start-up needs from the rest of the program and what it hands to the app root.
 struct StartupContext {

@@ -80,11 +80,22 @@ void migrateSchema(SqliteConnection& db, int oldVersion) {
 
 }  // namespace
 
+namespace {
+
+int userVersion(SqliteConnection& db) {
+    return db.select(QStringLiteral("PRAGMA user_version")).value(0).value("user_version").toInt();
+}
+
+}  // namespace
+
 void prepareSchema(SqliteConnection& db, int currentVersion) {
+    // A store already at this version needs no write lock, so opening never waits for (or
+    // fails on) another process that is writing entries.
+    if (userVersion(db) == currentVersion) return;
     db.transaction(
         [&] {
-            const int version =
-                db.select(QStringLiteral("PRAGMA user_version")).value(0).value("user_version").toInt();
+            // Read again under the lock: another process may have migrated meanwhile.
+            const int version = userVersion(db);
             if (version == 0)
                 createSchema(db);
             else if (version < currentVersion)

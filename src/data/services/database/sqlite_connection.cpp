@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QUrl>
+
 #include "core/utils/error.h"
 
 namespace stellacast {
@@ -11,7 +13,7 @@ namespace {
 [[noreturn]] void throwSqlite(sqlite3* db, const QString& context = {}) {
     QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
-    throw Error(message);
+    throw SqliteError(message, db ? sqlite3_errcode(db) : SQLITE_NOMEM);
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ bool SqlStatement::step() {
     sqlite3* db = sqlite3_db_handle(m_stmt);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_reset(m_stmt);
-    throw Error(message);
+    throw SqliteError(message, rc & 0xff);
 }
 
 QVariant SqlStatement::column(int i) const {
@@ -93,19 +95,34 @@ void SqlStatement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
+namespace {
+
+std::unique_ptr<sqlite3, int (*)(sqlite3*)> openHandle(const QByteArray& name, int flags) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw Error(message);
-    }
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(db, &sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        throw SqliteError(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                          rc & 0xff);
     sqlite3_extended_result_codes(db, 0);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+    // Another process (the command-line tool, a second player) may hold the write lock for a
+    // moment; wait for it instead of failing at once.
+    sqlite3_busy_timeout(db, SqliteConnection::kBusyTimeoutMs);
+    return handle;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
+    auto handle = openHandle(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(handle.release()));
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::openReadOnlySnapshot(const QString& path) {
+    const QByteArray uri =
+        QUrl::fromLocalFile(path).toEncoded() + QByteArrayLiteral("?immutable=1");
+    auto handle = openHandle(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(handle.release()));
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -151,10 +168,11 @@ QList<QVariantMap> SqliteConnection::select(const QString& sql, const QVariantLi
 
 void SqliteConnection::executeScript(const QString& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw Error(message);
+        throw SqliteError(message, rc & 0xff);
     }
 }
 

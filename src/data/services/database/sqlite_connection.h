@@ -6,10 +6,24 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/utils/error.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace stellacast {
+
+// A failure reported by SQLite, with its primary result code (SQLITE_BUSY, SQLITE_NOTADB, ...).
+class SqliteError : public Error {
+public:
+    SqliteError(QString message, int code) : Error(std::move(message)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+    void raise() const override { throw *this; }
+    SqliteError* clone() const override { return new SqliteError(*this); }
+
+private:
+    int m_code;
+};
 
 // A prepared statement owned by the connection's cache. Binding and stepping happen on the
 // database thread only.
@@ -35,8 +49,15 @@ private:
 // The single SQLite connection. It lives on the database thread and is used only there.
 class SqliteConnection {
 public:
-    // Opens (creating when missing) the file read-write. Throws Error with SQLite's message.
+    // How long a statement waits for another connection's (or process's) lock before it fails
+    // with "database is locked".
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // Opens (creating when missing) the file read-write. Throws SqliteError with SQLite's message.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
+    // Opens an existing file for reading only, as a file nobody changes meanwhile, so that it can
+    // be read where SQLite could not create its lock and log files (a read-only folder).
+    static std::unique_ptr<SqliteConnection> openReadOnlySnapshot(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -66,6 +69,22 @@ public:
         return true;
     }
 
+    // Worker side: blocks while the queue is full. False when the queue was cancelled.
+    bool waitForRoom() {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock,
+                    [this] { return m_cancelled || qsizetype(m_messages.size()) < m_capacity; });
+        return !m_cancelled;
+    }
+    // Ends every wait for room, now and later (the parse is over).
+    void cancel() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_room.notify_all();
+    }
+
     // Event loop side. An empty queue marks the event loop as waiting for a wake. resumeProducer
     // is set when the worker waits for room and half is free.
     std::optional<M3uMessage> take(bool& resumeProducer) {
@@ -77,11 +96,20 @@ public:
         }
         M3uMessage message = std::move(m_messages.front());
         m_messages.pop_front();
+        m_room.notify_one();
         if (m_producerWaiting && qsizetype(m_messages.size()) <= m_capacity / 2) {
             m_producerWaiting = false;
             resumeProducer = true;
         }
         return message;
+    }
+
+    // Worker side: bytes arrived from the source just now.
+    void noteSourceAlive() { m_sourceAliveAt.store(nowMs(), std::memory_order_relaxed); }
+    // Event loop side: how long the source has sent nothing (since the queue was made, when
+    // it never sent anything).
+    std::chrono::milliseconds sourceSilence() const {
+        return std::chrono::milliseconds(nowMs() - m_sourceAliveAt.load(std::memory_order_relaxed));
     }
 
     qsizetype size() const {
@@ -91,12 +119,21 @@ public:
     qsizetype capacity() const { return m_capacity; }
 
 private:
+    static qint64 nowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::atomic<qint64> m_sourceAliveAt{nowMs()};
     mutable std::mutex m_mutex;
+    std::condition_variable m_room;
     std::deque<M3uMessage> m_messages;
     std::vector<QList<ChannelItem>> m_spent;
     const qsizetype m_capacity;
     bool m_producerWaiting = false;
     bool m_consumerWaiting = false;
+    bool m_cancelled = false;
 };
 
 }  // namespace stellacast

@@ -14,6 +14,7 @@ M3uParseSession::M3uParseSession(M3uSourceKind kind, M3uParseParams params, Sour
     connect(m_worker, &M3uWorker::posted, this, &M3uParseSession::onPosted, Qt::QueuedConnection);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(watchdog);
+    m_watchdogInterval = watchdog;
     connect(&m_watchdog, &QTimer::timeout, this, &M3uParseSession::onWatchdog);
 }
 
@@ -25,7 +26,7 @@ M3uParseSession::~M3uParseSession() {
 void M3uParseSession::start() {
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, &M3uWorker::start, Qt::QueuedConnection);
-    m_watchdog.start();
+    m_watchdog.start(m_watchdogInterval);
 }
 
 QCoro::Task<M3uParseSession::Event> M3uParseSession::next() {
@@ -35,7 +36,7 @@ QCoro::Task<M3uParseSession::Event> M3uParseSession::next() {
         if (auto message = m_queue->take(resume)) {
             if (resume && !m_shutDown)
                 QMetaObject::invokeMethod(m_worker, &M3uWorker::resume, Qt::QueuedConnection);
-            if (!m_shutDown) m_watchdog.start();
+            if (!m_shutDown) m_watchdog.start(m_watchdogInterval);
             co_return Event{false, std::move(*message)};
         }
         co_await WakeAwaiter{this};
@@ -48,7 +49,7 @@ void M3uParseSession::recycle(QList<ChannelItem> batch) {
 
 void M3uParseSession::onPosted() {
     if (m_shutDown) return;
-    m_watchdog.start();
+    m_watchdog.start(m_watchdogInterval);
     wakeWaiter();
 }
 
@@ -56,7 +57,14 @@ void M3uParseSession::onWatchdog() {
     if (m_shutDown) return;
     // Messages the event loop has not taken yet (it was busy with a batch) are no silence.
     if (m_queue->size() > 0) {
-        m_watchdog.start();
+        m_watchdog.start(m_watchdogInterval);
+        return;
+    }
+    // Neither are bytes that arrived after the last message: the limit is on the silence of
+    // the source, and a slow source may take long to fill a batch.
+    const auto silence = m_queue->sourceSilence();
+    if (silence < m_watchdogInterval) {
+        m_watchdog.start(m_watchdogInterval - silence);
         return;
     }
     m_timedOut = true;
@@ -75,6 +83,7 @@ void M3uParseSession::shutdown() {
     m_shutDown = true;
     m_watchdog.stop();
     m_cancelled->store(true);
+    m_queue->cancel();  // a worker waiting for room goes on, sees the cancel and ends
     disconnect(m_worker, nullptr, this, nullptr);
     if (m_thread.isRunning()) {
         m_thread.quit();

@@ -60,6 +60,7 @@ private:
     QThread m_thread;
     M3uWorker* m_worker;
     QTimer m_watchdog;
+    std::chrono::milliseconds m_watchdogInterval;
     bool m_timedOut = false;
     bool m_shutDown = false;
     std::coroutine_handle<> m_waiter;

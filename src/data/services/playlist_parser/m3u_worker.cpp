@@ -1,7 +1,11 @@
 #include "data/services/playlist_parser/m3u_worker.h"
 
+#include <QFileInfo>
+#include <QLocale>
 #include <QNetworkReply>
+#include <QStorageInfo>
 
+#include "build_settings.h"
 #include "core/utils/error.h"
 
 namespace stellacast {
@@ -13,8 +17,15 @@ std::atomic_int g_liveWorkers{0};
 constexpr qsizetype kReadChunk = 256 * 1024;
 // What the network layer may buffer ahead of the parse while it waits for the event loop.
 constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+// How often, in cache bytes written, the free disk space is looked at again.
+constexpr qint64 kDiskCheckEvery = 8 * 1024 * 1024;
+constexpr qint64 kMiB = 1024 * 1024;
 
 }  // namespace
+
+M3uLimits M3uLimits::defaults() {
+    return {build::kMaxPlaylistBytes, build::kMaxPlaylistEntries, 128 * kMiB};
+}
 
 M3uWorker::M3uWorker(M3uSourceKind kind, M3uParseParams params, SourceHttpSettings http,
                      std::shared_ptr<M3uMessageQueue> queue,
@@ -25,7 +36,7 @@ M3uWorker::M3uWorker(M3uSourceKind kind, M3uParseParams params, SourceHttpSettin
       m_queue(std::move(queue)),
       m_cancelled(std::move(cancelled)),
       m_parser(m_params.playlistId,
-               [this](QList<ChannelItem> batch) { send(M3uMessage::batch(std::move(batch))); }),
+               [this](QList<ChannelItem> batch) { sendBatch(std::move(batch)); }),
       m_splitter([this](QStringView line) { m_parser.parseLine(line); }),
       m_buffer(kReadChunk, Qt::Uninitialized) {
     ++g_liveWorkers;
@@ -84,8 +95,18 @@ bool M3uWorker::startBody() {
             encoding, [this](const char* data, qsizetype size) { consume(data, size); });
         m_bodyStarted = true;
         if (!m_params.cachePath.isEmpty()) {
+            // A plain body announces its size; a compressed one is checked as it unpacks.
+            const qint64 announced =
+                m_reply && encoding.isEmpty()
+                    ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                    : 0;
+            checkDiskSpace(std::min(announced, m_params.limits.maxUnpackedBytes));
             m_cache.setFileName(m_params.cachePath);
-            if (!m_cache.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // The body holds stream addresses with their credentials: owner only, also for a
+            // file an earlier version left readable by others.
+            constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+            if (!m_cache.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) ||
+                !m_cache.setPermissions(kOwnerOnly))
                 throw Error(QStringLiteral("Cannot write the playlist cache %1: %2")
                                 .arg(m_params.cachePath, m_cache.errorString()));
         }
@@ -96,11 +117,41 @@ bool M3uWorker::startBody() {
     return true;
 }
 
+void M3uWorker::checkDiskSpace(qint64 needed) const {
+    QStorageInfo storage(QFileInfo(m_params.cachePath).absolutePath());
+    if (!storage.isValid()) return;
+    const qint64 free = storage.bytesAvailable();
+    if (free >= 0 && free - needed < m_params.limits.diskReserveBytes)
+        throw Error(QStringLiteral("Not enough disk space to keep the playlist (%1 MB free).")
+                        .arg(free / kMiB));
+}
+
 void M3uWorker::consume(const char* data, qsizetype size) {
-    if (m_cache.isOpen() && m_cache.write(data, size) != size)
-        throw Error(QStringLiteral("Cannot write the playlist cache %1: %2")
-                        .arg(m_params.cachePath, m_cache.errorString()));
+    m_unpackedBytes += size;
+    if (m_unpackedBytes > m_params.limits.maxUnpackedBytes)
+        throw Error(QStringLiteral("The playlist is larger than %1 MB once unpacked; loading "
+                                   "stopped.")
+                        .arg(m_params.limits.maxUnpackedBytes / kMiB));
+    if (m_cache.isOpen()) {
+        if (m_unpackedBytes - m_cacheCheckedAt >= kDiskCheckEvery) {
+            m_cacheCheckedAt = m_unpackedBytes;
+            checkDiskSpace(0);
+        }
+        if (m_cache.write(data, size) != size)
+            throw Error(QStringLiteral("Cannot write the playlist cache %1: %2")
+                            .arg(m_params.cachePath, m_cache.errorString()));
+    }
     m_splitter.feed(data, size);
+}
+
+void M3uWorker::sendBatch(QList<ChannelItem> batch) {
+    // A batch that would cross the limit is not sent: the load keeps what came before it.
+    m_sentRecords += batch.size();
+    if (m_sentRecords > m_params.limits.maxRecords)
+        throw Error(QStringLiteral("The playlist has more than %1 entries; loading stopped.")
+                        .arg(QLocale(QLocale::English).toString(m_params.limits.maxRecords)));
+    if (!send(M3uMessage::batch(std::move(batch))))
+        throw Error(QStringLiteral("The load was stopped."));  // cancelled while it waited
 }
 
 bool M3uWorker::feed(const char* data, qsizetype size) {
@@ -127,6 +178,7 @@ void M3uWorker::pumpReply() {
             break;
         }
         m_receivedBytes += read;
+        m_queue->noteSourceAlive();  // a trickling source is slow, not silent
         if (!feed(m_buffer.constData(), read)) return;
     }
     if (!m_replyFinished || m_reply->bytesAvailable() > 0 || cancelled()) return;
@@ -179,11 +231,11 @@ void M3uWorker::endOfBody() {
     try {
         m_decoder->finish();
         m_splitter.finish();
+        m_parser.flush();
     } catch (const Error& error) {
         fail(error.message());
         return;
     }
-    m_parser.flush();
     if (m_cache.isOpen()) {
         if (!m_cache.flush()) {
             fail(QStringLiteral("Cannot write the playlist cache %1: %2")
@@ -196,18 +248,29 @@ void M3uWorker::endOfBody() {
         fail(QStringLiteral("Not a valid M3U playlist."));
         return;
     }
-    m_parser.sendSeriesRows();
+    try {
+        m_parser.sendSeriesRows();
+    } catch (const Error& error) {
+        fail(error.message());
+        return;
+    }
     send(M3uMessage::done());
     m_stopped = true;
 }
 
-void M3uWorker::send(M3uMessage message) {
-    if (m_stopped) return;
+bool M3uWorker::send(M3uMessage message) {
+    if (m_stopped) return false;
+    const bool batch = message.kind == M3uMessage::Kind::batch;
     // Batches gather until half the queue is filled; the last message wakes at once.
-    const qsizetype wakeAt = message.kind == M3uMessage::Kind::batch ? m_queue->capacity() / 2 : 1;
-    // Batches the event loop is done with come back here and are freed as this returns.
-    const auto spent = m_queue->push(std::move(message));
+    const qsizetype wakeAt = batch ? m_queue->capacity() / 2 : 1;
+    // Batches the event loop is done with come back here and are freed on this thread.
+    auto spent = m_queue->push(std::move(message));
     if (m_queue->claimWake(wakeAt)) emit posted();
+    spent.clear();
+    // One read of a compressed body can unpack into millions of records: the parse waits here
+    // for the event loop whenever the queue is full, so the download, the cache file and the
+    // memory in flight all stay within a few batches of what has been handled.
+    return !batch || m_queue->waitForRoom();
 }
 
 void M3uWorker::wakeForQueued() {

@@ -10,6 +10,7 @@
 #include "core/network/content_decoder.h"
 #include "core/network/source_http_client.h"
 #include "data/services/playlist_parser/line_splitter.h"
+#include "data/services/playlist_parser/m3u_limits.h"
 #include "data/services/playlist_parser/m3u_line_parser.h"
 #include "data/services/playlist_parser/m3u_message_queue.h"
 
@@ -23,6 +24,7 @@ struct M3uParseParams {
     QString url;
     QString playlistId;
     QString cachePath;
+    M3uLimits limits = M3uLimits::defaults();
 };
 
 enum class M3uSourceKind { http, file };
@@ -55,10 +57,16 @@ private:
     bool startBody();
     // Writes decoded body bytes to the cache and the line splitter; fails with Error.
     void consume(const char* data, qsizetype size);
+    // Fails with Error when the cache file would leave less free disk space than the reserve.
+    void checkDiskSpace(qint64 needed) const;
     // Passes raw body bytes through the decoder; false (and the failure sent) on error.
     bool feed(const char* data, qsizetype size);
     void endOfBody();
-    void send(M3uMessage message);
+    // Sends one batch of the parser, unless it would cross the record limit (fails with Error).
+    void sendBatch(QList<ChannelItem> batch);
+    // Queues a message; after a batch, waits while the queue is full. False when the parse has
+    // ended or was cancelled meanwhile.
+    bool send(M3uMessage message);
     // Wakes the event loop when it waits and anything is queued.
     void wakeForQueued();
     void fail(const QString& text);
@@ -78,6 +86,9 @@ private:
     SourceHttpClient* m_client = nullptr;
     QPointer<QNetworkReply> m_reply;
     qint64 m_receivedBytes = 0;  // body bytes as sent, before decoding
+    qint64 m_unpackedBytes = 0;  // body bytes after decoding
+    qint64 m_cacheCheckedAt = 0;
+    qint64 m_sentRecords = 0;  // unpacked bytes when the free space was last checked
     bool m_bodyStarted = false;
     bool m_replyFinished = false;
     bool m_paused = false;

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "data/services/local_database_service.h"
+#include "data/services/session_secure_store.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "presentation/services/navigator.h"
 
@@ -26,6 +27,14 @@ void HomeShellController::firstFrameShown() {
     start();
 }
 
+void HomeShellController::showMissingKeyringNotice() {
+    auto* session = dynamic_cast<SessionSecureStore*>(&m_container->service<SecureStore>());
+    if (!session) return;
+    const QString notice = session->takeMissingKeyringNotice();
+    Notices* notices = m_container->notices();
+    if (!notice.isEmpty() && notices) notices->show(notice, std::chrono::seconds(10));
+}
+
 void HomeShellController::openPlaylistsScreen() {
     if (Navigator* navigator = m_container->navigator())
         navigator->push(Route::playlists(false));
@@ -34,6 +43,7 @@ void HomeShellController::openPlaylistsScreen() {
 QCoro::Task<void> HomeShellController::start() {
     if (m_started || !stillShown()) co_return;
     m_started = true;
+    showMissingKeyringNotice();
     QPointer<HomeShellController> self(this);
 
     // Playlists kept by the cloud service are stored by the first synchronisation.

@@ -38,6 +38,8 @@ signals:
 private:
     bool stillShown() const { return m_shown && m_container; }
     void openPlaylistsScreen();
+    // Once per run: what a missing keyring means for the user's secrets.
+    void showMissingKeyringNotice();
 
     QPointer<AppContainer> m_container;
     bool m_shown = true;

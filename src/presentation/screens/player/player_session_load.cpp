@@ -90,9 +90,8 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
         m_current = item;
         m_loading = false;
         Q_EMIT changed();
-
-        QString watched = item.id;
-        co_await m_services.database->touchWatchedAt(std::move(watched));
+        // The stream plays: a failed history write is reported on stderr, never shown.
+        touchWatched(item.id);
     } catch (const std::exception& failure) {
         if (!current()) co_return;
         m_loading = false;
