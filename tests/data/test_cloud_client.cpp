@@ -75,8 +75,8 @@ private slots:
         QCOMPARE(m_store.values.value(QStringLiteral("device_key")), *device->deviceKey);
 
         PlaylistApiService api(client);
-        const auto id = awaitTask(api.addPlaylist(device->deviceId, device->deviceKey,
-                                                  xtreamPlaylist()));
+        const auto id =
+            awaitTask(api.addPlaylist(device->deviceId, device->deviceKey, xtreamPlaylist()));
         QVERIFY(id);
         Playlist renamed = xtreamPlaylist();
         renamed.name = QStringLiteral("Renamed");
@@ -170,8 +170,8 @@ private slots:
         server.setResponse(QStringLiteral("/api.php"), json(status, body));
         DioClient client(server.url({}), &m_store);
         PlaylistApiService api(client);
-        QVERIFY(failureOf(api.getPlaylists(QStringLiteral("02:00:00:00:00:01"),
-                                           QStringLiteral("KEY"))));
+        QVERIFY(failureOf(
+            api.getPlaylists(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("KEY"))));
         // The list request is never re-sent; a 401 without a refresh token asks nothing more.
         QCOMPARE(server.requests().size(), 1);
     }
@@ -197,17 +197,18 @@ private slots:
         test::FixtureHttpServer server;
         m_store.values.insert(QStringLiteral("auth_token"), QStringLiteral("old"));
         m_store.values.insert(QStringLiteral("refresh_token"), QStringLiteral("r1"));
-        server.setHandler([](const test::RecordedRequest& request) -> std::optional<FixtureResponse> {
-            if (request.path == "/auth/refresh")
-                return json(200, "{\"access_token\":\"new\",\"refresh_token\":\"r2\"}");
-            if (request.headers.value("authorization") == "Bearer new")
-                return json(200, "{\"playlists\":[{\"id\":1}]}");
-            return json(401, "{\"error\":\"expired\"}");
-        });
+        server.setHandler(
+            [](const test::RecordedRequest& request) -> std::optional<FixtureResponse> {
+                if (request.path == "/auth/refresh")
+                    return json(200, "{\"access_token\":\"new\",\"refresh_token\":\"r2\"}");
+                if (request.headers.value("authorization") == "Bearer new")
+                    return json(200, "{\"playlists\":[{\"id\":1}]}");
+                return json(401, "{\"error\":\"expired\"}");
+            });
         DioClient client(server.url({}), &m_store);
         PlaylistApiService api(client);
-        const QJsonArray list = awaitTask(api.getPlaylists(QStringLiteral("02:00:00:00:00:01"),
-                                                           QStringLiteral("KEY")));
+        const QJsonArray list =
+            awaitTask(api.getPlaylists(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("KEY")));
         QCOMPARE(list.size(), 1);
         QCOMPARE(m_store.values.value(QStringLiteral("auth_token")), QStringLiteral("new"));
         QCOMPARE(m_store.values.value(QStringLiteral("refresh_token")), QStringLiteral("r2"));
@@ -249,12 +250,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome");  // "true", "false" or the exception's message
         QTest::newRow("unlocked") << 200 << QByteArray("{\"unlocked\":true}") << "true";
-        QTest::newRow("unlocked as a text") << 200 << QByteArray("{\"unlocked\":\"true\"}")
-                                            << "false";
-        QTest::newRow("refused with a message") << 429 << QByteArray("{\"error\":\"Too many.\"}")
-                                                << "Too many.";
-        QTest::newRow("refused without a message") << 500 << QByteArray("<html>oops</html>")
-                                                   << "Something went wrong.";
+        QTest::newRow("unlocked as a text")
+            << 200 << QByteArray("{\"unlocked\":\"true\"}") << "false";
+        QTest::newRow("refused with a message")
+            << 429 << QByteArray("{\"error\":\"Too many.\"}") << "Too many.";
+        QTest::newRow("refused without a message")
+            << 500 << QByteArray("<html>oops</html>") << "Something went wrong.";
     }
     void pinAnswers() {
         QFETCH(int, status);
@@ -267,8 +268,7 @@ private slots:
         auto verify = api.verifyPlaylistPin(QStringLiteral("D"), QStringLiteral("K"),
                                             QStringLiteral("1234"), QStringLiteral("7"));
         if (status == 200)
-            QCOMPARE(awaitTask(verify) ? QStringLiteral("true") : QStringLiteral("false"),
-                     outcome);
+            QCOMPARE(awaitTask(verify) ? QStringLiteral("true") : QStringLiteral("false"), outcome);
         else
             QCOMPARE(failureOf(std::move(verify)), outcome);
     }
@@ -280,16 +280,18 @@ private slots:
         m_store.values.insert(QStringLiteral("auth_token"), QStringLiteral("tok"));
         DioClient client(server.url({}), &m_store);
         PlaylistApiService api(client);
-        QCOMPARE(awaitTask(api.addPlaylist(QStringLiteral("D"), QStringLiteral("K"),
-                                           xtreamPlaylist())),
-                 QStringLiteral("42"));
+        QCOMPARE(
+            awaitTask(api.addPlaylist(QStringLiteral("D"), QStringLiteral("K"), xtreamPlaylist())),
+            QStringLiteral("42"));
         awaitTask(api.setPlaylistPin(QStringLiteral("1111"), QStringLiteral("D"), {},
                                      QStringLiteral("2222"), QStringLiteral("42")));
         const auto requests = server.requests();
         QCOMPARE(requests[0].path, QByteArray("/api.php?action=add_playlist"));
-        QCOMPARE(requests[0].body,
-                 QByteArray("{\"device_id\":\"D\",\"device_key\":\"K\",\"name\":\"Home\",\"type\":\"xtream\","
-                            "\"host\":\"http://tv.example:8080\",\"user\":\"anna\",\"pass\":\"secret\"}"));
+        QCOMPARE(
+            requests[0].body,
+            QByteArray(
+                "{\"device_id\":\"D\",\"device_key\":\"K\",\"name\":\"Home\",\"type\":\"xtream\","
+                "\"host\":\"http://tv.example:8080\",\"user\":\"anna\",\"pass\":\"secret\"}"));
         QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok"));
         QCOMPARE(requests[0].headers.value("content-type"), QByteArray("application/json"));
         QCOMPARE(requests[1].body,
@@ -313,13 +315,17 @@ private slots:
         awaitTask(db.upsertPlaylist(fromServer));
         ServerPlaylistSyncService sync(db);
 
-        const QJsonArray list = entries("[\n"
-"            {\"id\": 42, \"name\": \"Edited\", \"type\": \"xtream\", \"xtream_host\": \"http://h\",\n"
-"             \"xtream_user\": \"u\", \"xtream_pass\": \"p\", \"has_pin\": true},\n"
-"            {\"id\": \"7\", \"type\": \"bogus\", \"m3u_url\": \"http://x.tv/get.php?username=a&password=b\"},\n"
-"            {\"id\": 9, \"name\": \"Plain\", \"type\": \"m3u\", \"m3u_url\": \"http://x.tv/list.m3u\",\n"
-"             \"has_pin\": \"true\"},\n"
-"            {\"name\": \"no id\"}]");
+        const QJsonArray list = entries(
+            "[\n"
+            "            {\"id\": 42, \"name\": \"Edited\", \"type\": \"xtream\", \"xtream_host\": "
+            "\"http://h\",\n"
+            "             \"xtream_user\": \"u\", \"xtream_pass\": \"p\", \"has_pin\": true},\n"
+            "            {\"id\": \"7\", \"type\": \"bogus\", \"m3u_url\": "
+            "\"http://x.tv/get.php?username=a&password=b\"},\n"
+            "            {\"id\": 9, \"name\": \"Plain\", \"type\": \"m3u\", \"m3u_url\": "
+            "\"http://x.tv/list.m3u\",\n"
+            "             \"has_pin\": \"true\"},\n"
+            "            {\"name\": \"no id\"}]");
         awaitTask(sync.syncFromServer(list));
         awaitTask(sync.removeDeletedServerPlaylists(list));
 
@@ -354,8 +360,9 @@ private slots:
     void mergeStopsAtAMemberOfTheWrongType() {
         LocalDatabaseService db(m_store);
         ServerPlaylistSyncService sync(db);
-        const QJsonArray list = entries("[{\"id\": 1, \"name\": \"First\"},\n"
-"                                            {\"id\": 2, \"name\": 5}, {\"id\": 3}]");
+        const QJsonArray list = entries(
+            "[{\"id\": 1, \"name\": \"First\"},\n"
+            "                                            {\"id\": 2, \"name\": 5}, {\"id\": 3}]");
         QVERIFY(failureOf(sync.syncFromServer(list)));
         const auto stored = awaitTask(db.getPlaylists());
         QCOMPARE(stored.size(), 1);

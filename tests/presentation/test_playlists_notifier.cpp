@@ -35,8 +35,7 @@ QByteArray m3u(int entries, const QString& prefix = QStringLiteral("c")) {
 
 FixtureResponse jsonAnswer(int status, const QByteArray& body) {
     FixtureResponse response{status, body};
-    response.headers.append(
-        std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     return response;
 }
 
@@ -47,7 +46,8 @@ struct EventLog {
         QObject::connect(notifier, &PlaylistsNotifier::refreshResults, notifier,
                          [this](const PlaylistRefreshResult& r) {
                              if (!r.isSuccess())
-                                 events << QStringLiteral("error ") + r.message().value_or(QString());
+                                 events
+                                     << QStringLiteral("error ") + r.message().value_or(QString());
                              else
                                  events << (r.isProgress() ? QStringLiteral("progress %1")
                                                            : QStringLiteral("success %1"))
@@ -247,9 +247,11 @@ private slots:
     void addingConvertsLinksAndMirrors() {
         auto container = makeContainer();
         PlaylistsNotifier* notifier = loaded(*container);
-        awaitTask(notifier->addM3u(QStringLiteral("  "),
-                                   QStringLiteral("http://tv.example/get.php?username=u&password=p")));
-        const QList<Playlist> list = awaitTask(container->service<LocalDatabaseService>().getPlaylists());
+        awaitTask(
+            notifier->addM3u(QStringLiteral("  "),
+                             QStringLiteral("http://tv.example/get.php?username=u&password=p")));
+        const QList<Playlist> list =
+            awaitTask(container->service<LocalDatabaseService>().getPlaylists());
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].type, PlaylistType::xtream);
         QVERIFY(QRegularExpression(QStringLiteral("^Playlist [1-9][0-9]{3}$"))
@@ -324,8 +326,8 @@ private slots:
         PlaylistsNotifier* first = loaded(*container);
         CloudSyncScheduler scheduler(*container);
 
-        for (const QByteArray& fault : {QByteArray("<html>down</html>"),
-                                        QByteArray("{\"playlists\":null}")}) {
+        for (const QByteArray& fault :
+             {QByteArray("<html>down</html>"), QByteArray("{\"playlists\":null}")}) {
             m_cloud->setResponse(QStringLiteral("/api.php"), jsonAnswer(200, fault));
             QVERIFY(!awaitTask(scheduler.runOnce()));
             QCOMPARE(container->playlists(), first);

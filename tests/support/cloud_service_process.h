@@ -22,9 +22,9 @@ public:
         probe.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(executable, {QStringLiteral("--listen"),
-                                     QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                     QStringLiteral("--data"), m_data.path()});
+        m_process.start(executable,
+                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                         QStringLiteral("--data"), m_data.path()});
         m_process.waitForStarted();
         QNetworkAccessManager manager;
         QDeadlineTimer deadline(30000);

@@ -59,14 +59,16 @@ private slots:
         const QString deviceId = device.json.value(QStringLiteral("device_id")).toString();
         const QString deviceKey = device.json.value(QStringLiteral("device_key")).toString();
         QCOMPARE(deviceKey.size(), 8);
-        QCOMPARE(cli(cloud.url(), {QStringLiteral("device")}).json.value(QStringLiteral("device_id")),
-                 QJsonValue(deviceId));
+        QCOMPARE(
+            cli(cloud.url(), {QStringLiteral("device")}).json.value(QStringLiteral("device_id")),
+            QJsonValue(deviceId));
         // The key is a secret: no stderr line carries it.
         QVERIFY(!device.err.contains(deviceKey.toUtf8()));
 
-        const Run added = cli(cloud.url(), {QStringLiteral("add"), QStringLiteral("xtream"),
-                                            QStringLiteral("Home"), QStringLiteral("http://tv.example"),
-                                            QStringLiteral("anna"), QStringLiteral("pw-secret")});
+        const Run added =
+            cli(cloud.url(), {QStringLiteral("add"), QStringLiteral("xtream"),
+                              QStringLiteral("Home"), QStringLiteral("http://tv.example"),
+                              QStringLiteral("anna"), QStringLiteral("pw-secret")});
         QCOMPARE(added.status, 0);
         QCOMPARE(added.json.value(QStringLiteral("cloud_synced")).toInt(), 1);
         QVERIFY(!added.out.contains("pw-secret"));
@@ -107,7 +109,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, down);
         test::FixtureHttpServer server;
-        server.setHandler([&](const test::RecordedRequest& request) -> std::optional<FixtureResponse> {
+        server.setHandler([&](const test::RecordedRequest& request)
+                              -> std::optional<FixtureResponse> {
             if (request.path.endsWith("register_device"))
                 return FixtureResponse{200, "{\"device_id\":\"x\",\"device_key\":\"ABCDEFGH\"}"};
             return FixtureResponse{status, body};

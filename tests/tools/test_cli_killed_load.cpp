@@ -42,8 +42,8 @@ QString integrityCheck(const QString& path) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW)
-            result = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            result =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -86,8 +86,8 @@ private slots:
         QProcess load;
         load.start(QStringLiteral(STELLACAST_CLI_PATH), {"--no-cloud", "load", bigId});
         QByteArray progress;
-        QTRY_VERIFY_WITH_TIMEOUT((progress += load.readAllStandardError()).contains("received 10500"),
-                                 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress += load.readAllStandardError()).contains("received 10500"), 120000);
         ::kill(pid_t(load.processId()), SIGKILL);
         QVERIFY(load.waitForFinished(30000));
         QCOMPARE(load.exitStatus(), QProcess::CrashExit);

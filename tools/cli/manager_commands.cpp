@@ -93,8 +93,8 @@ QCoro::Task<int> addCommand(QStringList args) {
     const bool m3u = kind == QLatin1String("m3u") && args.size() == 3;
     const bool xtream = kind == QLatin1String("xtream") && args.size() == 5;
     if (!m3u && !xtream)
-        throw Error(QStringLiteral(
-            "usage: add m3u NAME URL | add xtream NAME HOST USERNAME PASSWORD"));
+        throw Error(
+            QStringLiteral("usage: add m3u NAME URL | add xtream NAME HOST USERNAME PASSWORD"));
     auto container = openManagerContainer();
     PlaylistsNotifier* notifier = co_await readyManager(*container);
     Playlist added;

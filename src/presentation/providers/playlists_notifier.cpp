@@ -315,17 +315,17 @@ QCoro::Task<void> PlaylistsNotifier::checkAutoUpdate() {
     }
     qint64 threshold = 0;
     switch (interval) {
-    case AutoUpdateInterval::never:
-        co_return;
-    case AutoUpdateInterval::everyTime:
-        threshold = 0;
-        break;
-    case AutoUpdateInterval::everyDay:
-        threshold = 86400;
-        break;
-    case AutoUpdateInterval::after2Days:
-        threshold = 172800;
-        break;
+        case AutoUpdateInterval::never:
+            co_return;
+        case AutoUpdateInterval::everyTime:
+            threshold = 0;
+            break;
+        case AutoUpdateInterval::everyDay:
+            threshold = 86400;
+            break;
+        case AutoUpdateInterval::after2Days:
+            threshold = 172800;
+            break;
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QList<Playlist> list = m_list;
@@ -366,7 +366,7 @@ QCoro::Task<Playlist> PlaylistsNotifier::addM3u(QString name, QString url) {
 }
 
 QCoro::Task<Playlist> PlaylistsNotifier::addXtream(QString name, QString host, QString username,
-                                               QString password) {
+                                                   QString password) {
     Playlist playlist = newPlaylist(name);
     playlist.type = PlaylistType::xtream;
     playlist.xtreamHost = host;
@@ -497,7 +497,8 @@ QString requireServerId(const Playlist& playlist) {
 QCoro::Task<DeviceCredentials> requireDevice(DeviceIdentity& identity) {
     const std::optional<DeviceCredentials> device = co_await identity.credentials();
     if (!device)
-        throw PlaylistPinException(QStringLiteral("No internet connection. Connect and try again."));
+        throw PlaylistPinException(
+            QStringLiteral("No internet connection. Connect and try again."));
     co_return *device;
 }
 
@@ -507,8 +508,7 @@ QCoro::Task<void> PlaylistsNotifier::setPin(Playlist playlist, QString newPin,
                                             std::optional<QString> currentPin) {
     Running running(this);
     const QString serverId = requireServerId(playlist);
-    const DeviceCredentials device =
-        co_await requireDevice(m_container.service<DeviceIdentity>());
+    const DeviceCredentials device = co_await requireDevice(m_container.service<DeviceIdentity>());
     co_await m_container.service<PlaylistApiService>().setPlaylistPin(
         currentPin, device.deviceId, device.deviceKey, newPin, serverId);
     co_await m_container.service<LocalDatabaseService>().setPlaylistHasPin(playlist.id, true);
@@ -518,8 +518,7 @@ QCoro::Task<void> PlaylistsNotifier::setPin(Playlist playlist, QString newPin,
 QCoro::Task<void> PlaylistsNotifier::removePin(Playlist playlist, QString pin) {
     Running running(this);
     const QString serverId = requireServerId(playlist);
-    const DeviceCredentials device =
-        co_await requireDevice(m_container.service<DeviceIdentity>());
+    const DeviceCredentials device = co_await requireDevice(m_container.service<DeviceIdentity>());
     co_await m_container.service<PlaylistApiService>().removePlaylistPin(
         device.deviceId, device.deviceKey, pin, serverId);
     co_await m_container.service<LocalDatabaseService>().setPlaylistHasPin(playlist.id, false);
@@ -529,8 +528,7 @@ QCoro::Task<void> PlaylistsNotifier::removePin(Playlist playlist, QString pin) {
 QCoro::Task<bool> PlaylistsNotifier::verifyPin(Playlist playlist, QString pin) {
     Running running(this);
     const QString serverId = requireServerId(playlist);
-    const DeviceCredentials device =
-        co_await requireDevice(m_container.service<DeviceIdentity>());
+    const DeviceCredentials device = co_await requireDevice(m_container.service<DeviceIdentity>());
     co_return co_await m_container.service<PlaylistApiService>().verifyPlaylistPin(
         device.deviceId, device.deviceKey, pin, serverId);
 }

@@ -63,11 +63,10 @@ public:
     // --- adding, editing, deleting; mirrored to the cloud service per playlist ---
     // Each gives the playlist as added (before its cloud id, if any, was stored).
     QCoro::Task<Playlist> addM3u(QString name, QString url);
-    QCoro::Task<Playlist> addXtream(QString name, QString host, QString username,
-                                    QString password);
+    QCoro::Task<Playlist> addXtream(QString name, QString host, QString username, QString password);
     QCoro::Task<void> updateM3u(Playlist playlist, QString name, QString url);
-    QCoro::Task<void> updateXtream(Playlist playlist, QString name, QString host,
-                                   QString username, QString password);
+    QCoro::Task<void> updateXtream(Playlist playlist, QString name, QString host, QString username,
+                                   QString password);
     QCoro::Task<void> deletePlaylist(QString id);
 
     // --- playlist PINs, kept by the cloud service; failures are PlaylistPinException ---

@@ -41,8 +41,9 @@ void DeviceIdentity::unavailable() {
     m_deviceKey.reset();
     if (!m_reported) {
         m_reported = true;
-        std::fprintf(stderr, "No secure store: the device has no cloud identity; cloud calls "
-                             "are skipped.\n");
+        std::fprintf(stderr,
+                     "No secure store: the device has no cloud identity; cloud calls "
+                     "are skipped.\n");
         std::fflush(stderr);
     }
     if (wasAvailable) emit changed();

@@ -40,24 +40,25 @@ DioException failureOf(QNetworkReply* reply) {
         return DioException(DioException::Kind::connectTimeout,
                             QStringLiteral("Connecting to the cloud service timed out."));
     switch (reply->error()) {
-    case QNetworkReply::OperationCanceledError:  // the transfer timeout
-    case QNetworkReply::TimeoutError:
-        return DioException(DioException::Kind::receiveTimeout,
-                            QStringLiteral("The cloud service did not answer in time."));
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return DioException(DioException::Kind::connectionError,
-                            QStringLiteral("Could not reach the cloud service."));
-    default:
-        return DioException(DioException::Kind::other,
-                            QStringLiteral("The cloud request failed: %1").arg(reply->errorString()));
+        case QNetworkReply::OperationCanceledError:  // the transfer timeout
+        case QNetworkReply::TimeoutError:
+            return DioException(DioException::Kind::receiveTimeout,
+                                QStringLiteral("The cloud service did not answer in time."));
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return DioException(DioException::Kind::connectionError,
+                                QStringLiteral("Could not reach the cloud service."));
+        default:
+            return DioException(
+                DioException::Kind::other,
+                QStringLiteral("The cloud request failed: %1").arg(reply->errorString()));
     }
 }
 
@@ -79,8 +80,8 @@ DioClient::DioClient(QUrl baseUrl, SecureStore* store, DioSettings settings, QOb
 
 DioClient::~DioClient() = default;
 
-QCoro::Task<QByteArray> DioClient::exchange(QNetworkAccessManager* manager,
-                                            QNetworkRequest request, QByteArray body,
+QCoro::Task<QByteArray> DioClient::exchange(QNetworkAccessManager* manager, QNetworkRequest request,
+                                            QByteArray body,
                                             std::chrono::milliseconds connectTimeout) {
     request.setTransferTimeout(int(m_settings.receiveTimeout.count()));
     QNetworkReply* reply = manager->post(request, body);
@@ -107,8 +108,8 @@ QCoro::Task<QByteArray> DioClient::exchange(QNetworkAccessManager* manager,
 QCoro::Task<QByteArray> DioClient::send(QString path, QByteArray body, bool withToken,
                                         std::chrono::milliseconds connectTimeout) {
     QUrl url = m_baseUrl;
-    const QString basePath = url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1)
-                                                                   : url.path();
+    const QString basePath =
+        url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1) : url.path();
     const qsizetype query = path.indexOf(QLatin1Char('?'));
     url.setPath(basePath + (query < 0 ? path : path.left(query)));
     if (query >= 0) url.setQuery(path.mid(query + 1));

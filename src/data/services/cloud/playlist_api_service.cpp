@@ -23,17 +23,17 @@ void addPlaylistFields(OrderedJson& body, const Playlist& playlist) {
     body.add(QStringLiteral("name"), playlist.name);
     body.add(QStringLiteral("type"), enumName(playlist.type));
     switch (playlist.type) {
-    case PlaylistType::m3u:
-        body.add(QStringLiteral("url"), playlist.m3uUrl.value_or(QString()));
-        break;
-    case PlaylistType::xtream:
-        body.add(QStringLiteral("host"), playlist.xtreamHost.value_or(QString()));
-        body.add(QStringLiteral("user"), playlist.xtreamUsername.value_or(QString()));
-        body.add(QStringLiteral("pass"), playlist.xtreamPassword.value_or(QString()));
-        break;
-    case PlaylistType::portal:
-        body.add(QStringLiteral("portal_url"), playlist.portalUrl.value_or(QString()));
-        break;
+        case PlaylistType::m3u:
+            body.add(QStringLiteral("url"), playlist.m3uUrl.value_or(QString()));
+            break;
+        case PlaylistType::xtream:
+            body.add(QStringLiteral("host"), playlist.xtreamHost.value_or(QString()));
+            body.add(QStringLiteral("user"), playlist.xtreamUsername.value_or(QString()));
+            body.add(QStringLiteral("pass"), playlist.xtreamPassword.value_or(QString()));
+            break;
+        case PlaylistType::portal:
+            body.add(QStringLiteral("portal_url"), playlist.portalUrl.value_or(QString()));
+            break;
     }
 }
 
@@ -55,6 +55,18 @@ QCoro::Task<QByteArray> PlaylistApiService::post(const char* action, QByteArray 
     co_return co_await m_client.post(path, body);
 }
 
+QCoro::Task<QByteArray> PlaylistApiService::pinAction(const char* action, QByteArray body) {
+    QByteArray answer;
+    std::optional<PlaylistPinException> failure;
+    try {
+        answer = co_await post(action, body);
+    } catch (const DioException& error) {
+        failure = toPinException(error);
+    }
+    if (failure) throw *failure;
+    co_return answer;
+}
+
 QCoro::Task<std::optional<QString>> PlaylistApiService::addPlaylist(
     QString deviceId, std::optional<QString> deviceKey, Playlist playlist) {
     OrderedJson body = deviceBody(deviceId, deviceKey);
@@ -62,8 +74,8 @@ QCoro::Task<std::optional<QString>> PlaylistApiService::addPlaylist(
     const QByteArray bytes = body.toJson();
     try {
         const QByteArray answer = co_await post("add_playlist", bytes);
-        const QJsonValue id = QJsonDocument::fromJson(answer).object().value(
-            QStringLiteral("playlist_id"));
+        const QJsonValue id =
+            QJsonDocument::fromJson(answer).object().value(QStringLiteral("playlist_id"));
         const double number = id.toDouble();
         if (id.isDouble() && number == double(qint64(number)))
             co_return QString::number(qint64(number));
@@ -100,20 +112,14 @@ QCoro::Task<void> PlaylistApiService::deletePlaylist(QString deviceId,
 
 QCoro::Task<void> PlaylistApiService::setPlaylistPin(std::optional<QString> currentPin,
                                                      QString deviceId,
-                                                     std::optional<QString> deviceKey,
-                                                     QString pin, QString serverId) {
+                                                     std::optional<QString> deviceKey, QString pin,
+                                                     QString serverId) {
     OrderedJson body = deviceBody(deviceId, deviceKey);
     body.add(QStringLiteral("playlist_id"), serverId);
     body.add(QStringLiteral("pin"), pin);
     if (currentPin) body.add(QStringLiteral("current_pin"), *currentPin);
     const QByteArray bytes = body.toJson();
-    std::optional<PlaylistPinException> failure;
-    try {
-        co_await post("set_playlist_pin", bytes);
-    } catch (const DioException& error) {
-        failure = toPinException(error);
-    }
-    if (failure) throw *failure;
+    co_await pinAction("set_playlist_pin", bytes);
 }
 
 QCoro::Task<bool> PlaylistApiService::verifyPlaylistPin(QString deviceId,
@@ -123,14 +129,7 @@ QCoro::Task<bool> PlaylistApiService::verifyPlaylistPin(QString deviceId,
     body.add(QStringLiteral("playlist_id"), serverId);
     body.add(QStringLiteral("pin"), pin);
     const QByteArray bytes = body.toJson();
-    QByteArray answer;
-    std::optional<PlaylistPinException> failure;
-    try {
-        answer = co_await post("verify_playlist_pin", bytes);
-    } catch (const DioException& error) {
-        failure = toPinException(error);
-    }
-    if (failure) throw *failure;
+    const QByteArray answer = co_await pinAction("verify_playlist_pin", bytes);
     // Only the JSON value true unlocks; the text "true" does not.
     const QJsonValue unlocked =
         QJsonDocument::fromJson(answer).object().value(QStringLiteral("unlocked"));
@@ -144,13 +143,7 @@ QCoro::Task<void> PlaylistApiService::removePlaylistPin(QString deviceId,
     body.add(QStringLiteral("playlist_id"), serverId);
     body.add(QStringLiteral("pin"), pin);
     const QByteArray bytes = body.toJson();
-    std::optional<PlaylistPinException> failure;
-    try {
-        co_await post("remove_playlist_pin", bytes);
-    } catch (const DioException& error) {
-        failure = toPinException(error);
-    }
-    if (failure) throw *failure;
+    co_await pinAction("remove_playlist_pin", bytes);
 }
 
 QCoro::Task<QJsonArray> PlaylistApiService::getPlaylists(QString deviceId,

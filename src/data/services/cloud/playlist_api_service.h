@@ -50,6 +50,8 @@ public:
 
 private:
     QCoro::Task<QByteArray> post(const char* action, QByteArray body);
+    // A PIN action's answer; its failures become PlaylistPinException.
+    QCoro::Task<QByteArray> pinAction(const char* action, QByteArray body);
 
     DioClient& m_client;
 };

@@ -6,6 +6,7 @@
 #include "data/services/session_secure_store.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "presentation/services/navigator.h"
+#include "presentation/services/notices.h"
 
 namespace stellacast {
 

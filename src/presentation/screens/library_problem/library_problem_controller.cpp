@@ -5,7 +5,8 @@
 #include "data/services/database/store_open_error.h"
 #include "data/services/local_database_service.h"
 #include "presentation/providers/app_container.h"
-#include "presentation/screens/home/home_shell_controller.h"
+#include "presentation/services/navigator.h"
+#include "presentation/services/notices.h"
 
 namespace stellacast {
 
@@ -71,8 +72,7 @@ QCoro::Task<void> LibraryProblemController::setAsideAndStartEmpty() {
         notices->show(QStringLiteral("The damaged library was kept as %1").arg(kept),
                       std::chrono::seconds(8));
     if (Navigator* navigator = container->navigator())
-        navigator->push(QString::fromLatin1(HomeShellController::kPlaylistsScreen),
-                        {{QStringLiteral("openAddSheet"), false}});
+        navigator->push(Route::playlists(false));
 }
 
 }  // namespace stellacast
