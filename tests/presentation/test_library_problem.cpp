@@ -22,6 +22,7 @@ class TestLibraryProblem : public QObject {
     test::RecordingNavigator m_navigator;
     test::RecordingNotices m_notices;
     test::RecordingDialogs m_dialogs;
+    test::RecordingSheets m_sheets;
 
     static QString dbPath() {
         return QDir(appDataDirectory()).filePath(QStringLiteral("stellacast.db"));
@@ -31,7 +32,7 @@ class TestLibraryProblem : public QObject {
             [] { return std::make_unique<test::InMemorySecureStore>(); },
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },
             nullptr});
-        container->setUiServices(&m_navigator, &m_notices, &m_dialogs);
+        container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
         return container;
     }
     // A healthy library of a few thousand entries, written and closed again.
@@ -107,8 +108,10 @@ private slots:
         QCOMPARE(keptFile.readAll(), bytes);
         QVERIFY(m_notices.shown.value(0).text.contains(kept.first()));
         // The new library is empty, and the playlists screen opens as on a first start.
-        QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().getPlaylists()).size(), 0);
-        QCOMPARE(m_navigator.pushed.value(0).screen, QStringLiteral("PlaylistsScreen"));
+        QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().getPlaylists()).size(),
+                 0);
+        QCOMPARE(m_navigator.pushed.size(), 1);
+        QCOMPARE(m_navigator.pushed.value(0).screen(), Screen::Playlists);
     }
 
     void aHealthyLibraryShowsNothing() {
