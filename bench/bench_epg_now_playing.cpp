@@ -76,9 +76,10 @@ QCoro::Task<int> run(QString host) {
     co_await later;
     auto afterAll = guideRequests(host);
     const int allRequests = co_await afterAll - start;
-    std::printf("guide: %d channels, %d on air, first screen %.0f ms with %d requests; "
-                "%d requests after two more screens within 180 s\n",
-                kChannels, onAir, firstMs, firstRequests, allRequests);
+    std::printf(
+        "guide: %d channels, %d on air, first screen %.0f ms with %d requests; "
+        "%d requests after two more screens within 180 s\n",
+        kChannels, onAir, firstMs, firstRequests, allRequests);
     co_return allRequests <= kChannels ? 0 : 1;
 }
 

@@ -76,7 +76,8 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
         // Whole Xtream lists are written in chunks of 2,000, as an ingest does.
         for (qsizetype at = 0; at < batch.size(); at += 2000) {
             pending.append(batch.size() <= 2000 ? std::move(batch) : batch.mid(at, 2000));
-            if (pending.size() >= 2000 || (&batch == &batches.last() && at + 2000 >= batch.size())) {
+            if (pending.size() >= 2000 ||
+                (&batch == &batches.last() && at + 2000 >= batch.size())) {
                 const int size = int(pending.size());
                 auto write = db.insertChannelsChunk(std::exchange(pending, {}), start);
                 co_await write;

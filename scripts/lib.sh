@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   g++ cmake ninja-build pkgconf zlib1g-dev
   qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
-  libmpv-dev qtkeychain-qt6-dev libsqlite3-dev libsodium-dev libsimdjson-dev
+  libmpv-dev qtkeychain-qt6-dev libsqlite3-dev libsodium-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes

@@ -271,7 +271,9 @@ class AccountPageTest(unittest.TestCase):
         hour_ms = 3600 * 1000
         db.execute("UPDATE sessions SET last_seen_ms = last_seen_ms - ?", (11 * hour_ms,))
         self.assertIn("Sign out", self.raw("GET", "/user.php", cookie=session)[2].decode())
-        db.execute("UPDATE sessions SET last_seen_ms = last_seen_ms - ?", (12 * hour_ms,))
+        # A minute past twelve hours, so that the next request cannot fall within the same
+        # millisecond as the touch above and still count as exactly twelve hours idle.
+        db.execute("UPDATE sessions SET last_seen_ms = last_seen_ms - ?", (12 * hour_ms + 60_000,))
         db.close()
         page = self.raw("GET", "/user.php", cookie=session)[2].decode()
         self.assertNotIn("Sign out", page)

@@ -58,8 +58,9 @@ private slots:
 
         const auto requests = server.http().requests();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].path, QByteArray("/player_api.php?username=demo&password=p4ss+w%2Frd"
-                                              "%26%3Dx&action=get_short_epg&stream_id=101&limit=10"));
+        QCOMPARE(requests[0].path,
+                 QByteArray("/player_api.php?username=demo&password=p4ss+w%2Frd"
+                            "%26%3Dx&action=get_short_epg&stream_id=101&limit=10"));
         QVERIFY(!requests[0].headers.value("user-agent").contains("Stellacast"));
     }
 
@@ -176,14 +177,14 @@ private slots:
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<QDateTime>("time");  // invalid: none
         using T = std::optional<QString>;
-        QTest::newRow("timestamp") << T("1714593600") << T("1999-01-01 00:00:00")
-                                   << utc("2024-05-01T20:00:00Z");
-        QTest::newRow("fractional timestamp") << T("1714593600.9") << T()
-                                              << utc("2024-05-01T20:00:00Z");
-        QTest::newRow("zero falls back") << T("0") << T(" 2024-05-01 20:00:00 ")
-                                         << utc("2024-05-01T20:00:00Z");
-        QTest::newRow("text with T") << T() << T("2024-05-01T20:00:00")
-                                     << utc("2024-05-01T20:00:00Z");
+        QTest::newRow("timestamp")
+            << T("1714593600") << T("1999-01-01 00:00:00") << utc("2024-05-01T20:00:00Z");
+        QTest::newRow("fractional timestamp")
+            << T("1714593600.9") << T() << utc("2024-05-01T20:00:00Z");
+        QTest::newRow("zero falls back")
+            << T("0") << T(" 2024-05-01 20:00:00 ") << utc("2024-05-01T20:00:00Z");
+        QTest::newRow("text with T")
+            << T() << T("2024-05-01T20:00:00") << utc("2024-05-01T20:00:00Z");
         QTest::newRow("text with zone") << T() << T("2024-05-01T20:00:00+02:00") << QDateTime();
         QTest::newRow("garbage") << T("x") << T("tonight") << QDateTime();
         QTest::newRow("nothing") << T() << T("  ") << QDateTime();
@@ -203,8 +204,8 @@ private slots:
     }
 
     void progressAndOnAir() {
-        EpgProgram programme{QStringLiteral("A"), {}, utc("2024-05-01T20:00:00Z"),
-                             utc("2024-05-01T21:00:00Z")};
+        EpgProgram programme{
+            QStringLiteral("A"), {}, utc("2024-05-01T20:00:00Z"), utc("2024-05-01T21:00:00Z")};
         QCOMPARE(programme.progress(utc("2024-05-01T20:30:00Z")), 0.5);
         QCOMPARE(programme.progress(utc("2024-05-01T19:00:00Z")), 0.0);
         QCOMPARE(programme.progress(utc("2024-05-01T22:00:00Z")), 1.0);

@@ -72,9 +72,9 @@ private slots:
         QCOMPARE(run.out.size(), 10);
         QStringList names;
         for (const auto& line : run.out) names << object(line).value("name").toString();
-        QCOMPARE(names, (QStringList{"News 24", "Sport One", "Kids TV", "Mystery", "Unknown",
-                                     "The Heist", "Quiet Rooms", "No Extension", "Harbour Watch",
-                                     "Untold"}));
+        QCOMPARE(names,
+                 (QStringList{"News 24", "Sport One", "Kids TV", "Mystery", "Unknown", "The Heist",
+                              "Quiet Rooms", "No Extension", "Harbour Watch", "Untold"}));
         const QJsonObject news = object(run.out.first());
         QCOMPARE(news.value("playlist_id").toString(), QStringLiteral("p1"));
         QCOMPARE(news.value("stream_url").toString(),
@@ -89,11 +89,12 @@ private slots:
         QTest::addColumn<QString>("login");  // "refused", "500", "html", "slow-list"
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("refused") << "refused"
-                                 << QByteArray(j("{'error': 'Cannot connect: Connection refused'}"));
+                                 << QByteArray(
+                                        j("{'error': 'Cannot connect: Connection refused'}"));
         QTest::newRow("html") << "html" << QByteArray(j("{'error': 'Invalid credentials'}"));
         QTest::newRow("error status") << "500" << QByteArray();
-        QTest::newRow("nothing listed") << "empty"
-                                        << QByteArray(j("{'error': 'Server returned 0 channels.'}"));
+        QTest::newRow("nothing listed")
+            << "empty" << QByteArray(j("{'error': 'Server returned 0 channels.'}"));
     }
     void parseFailuresKeepThePasswordOut() {
         QFETCH(QString, login);
@@ -108,8 +109,8 @@ private slots:
         } else if (login == "html") {
             server.setAnswer("", {200, "<html><body>Login</body></html>"});
         } else if (login == "500") {
-            server.setAnswer("", {500, "Internal error at /player_api.php?password=" +
-                                           kPassword.toUtf8()});
+            server.setAnswer(
+                "", {500, "Internal error at /player_api.php?password=" + kPassword.toUtf8()});
         }
         const Run run = cli({"parse", host + "/get.php?username=demo&password=" + kPassword});
         QCOMPARE(run.exitCode, 1);
@@ -181,15 +182,16 @@ private slots:
         QVERIFY(first.value("group_name").isNull());
         const QJsonObject third = object(episodes.out.at(2));
         QCOMPARE(third.value("name").toString(), QStringLiteral("Harbour Watch - S2E3"));
-        QCOMPARE(third.value("logo_url").toString(), QStringLiteral("http://img.example/harbour.jpg"));
+        QCOMPARE(third.value("logo_url").toString(),
+                 QStringLiteral("http://img.example/harbour.jpg"));
         QVERIFY(!cli({"episodes", "301", "1"}).out.size());  // fetched, not stored
     }
 
     void ingestTurnsALinkIntoAnAccount() {
         FixtureXtreamServer server;
         server.useSamples();
-        const QString id = ingest(
-            {server.host() + "/get.php?username=demo&password=" + kPassword + "&type=m3u"});
+        const QString id =
+            ingest({server.host() + "/get.php?username=demo&password=" + kPassword + "&type=m3u"});
         QVERIFY(!id.isEmpty());
         const Run playlists = cli({"playlists"});
         for (const auto& line : playlists.out) {

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(list[0].seriesId, QStringLiteral("301"));
         QCOMPARE(list[0].seriesTitle, QStringLiteral("Harbour Watch"));
 
-        QCOMPARE(list[1].episode, 2);  // "2" as text
+        QCOMPARE(list[1].episode, 2);                                                // "2" as text
         QCOMPARE(list[1].logoUrl, QStringLiteral("http://img.example/poster.jpg"));  // info {}
         QCOMPARE(list[1].streamUrl, prefix + "4002.mp4");
 
@@ -84,8 +84,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("episodes as array") << j("{'episodes':[[{'id':'1'}]]}");
         QTest::newRow("no episodes") << j("{'info':{}}");
-        QTest::newRow("info not an object") << j(
-            "{'episodes':{'1':[{'id':'1','title':'A'},{'id':'2','info':'x'}]}}");
+        QTest::newRow("info not an object")
+            << j("{'episodes':{'1':[{'id':'1','title':'A'},{'id':'2','info':'x'}]}}");
         QTest::newRow("season not an array") << j("{'episodes':{'1':{'id':'1'}}}");
         QTest::newRow("body an array") << j("[{'episodes':{}}]");
         QTest::newRow("html") << QByteArray("<html></html>");
@@ -119,8 +119,8 @@ private slots:
             << j("{'info':{'rating':' ','rating_5based':3.7}}") << R(3.7) << QStringList() << T()
             << T();
         QTest::newRow("first non-blank rating is no number")
-            << j("{'info':{'rating':'n/a','rating_5based':3.7,'plot':'P'}}") << R()
-            << QStringList() << T() << T();
+            << j("{'info':{'rating':'n/a','rating_5based':3.7,'plot':'P'}}") << R() << QStringList()
+            << T() << T();
         QTest::newRow("cast split and trimmed")
             << j("{'info':{'cast':' Ann Lee,  Bo Chen ,, Cy Dunn ,'}}") << R()
             << QStringList{"Ann Lee", "Bo Chen", "Cy Dunn"} << T() << T();
@@ -131,12 +131,12 @@ private slots:
         QTest::newRow("blank backdrop uses covers")
             << j("{'backdrop_path':'  ','cover_big':'','movie_image':'m','cover':'c'}") << R()
             << QStringList() << T("m") << T();
-        QTest::newRow("added zero") << j("{'movie_data':{'added':0}}") << R() << QStringList()
-                                    << T() << T();
+        QTest::newRow("added zero")
+            << j("{'movie_data':{'added':0}}") << R() << QStringList() << T() << T();
         QTest::newRow("added as number") << j("{'movie_data':{'added':86400}}") << R()
                                          << QStringList() << T() << T("01/01/1970");
-        QTest::newRow("info null is the body") << j("{'info':null,'rating':'5'}") << R(5.0)
-                                               << QStringList() << T() << T();
+        QTest::newRow("info null is the body")
+            << j("{'info':null,'rating':'5'}") << R(5.0) << QStringList() << T() << T();
     }
     void movieDetails() {
         QFETCH(QByteArray, body);
@@ -222,8 +222,8 @@ private slots:
                    "#EXTINF:-1,Dark News\nhttp://h/live/1.ts\n"
                    "#EXTINF:-1,Dark S02E01\r\nhttp://h/series/3.mkv\r\n");
         PlaylistParserService service;
-        const auto list = awaitTask(
-            service.fetchM3uSeriesEpisodes(m3uPlaylist("m3u1"), QStringLiteral("Dark")));
+        const auto list =
+            awaitTask(service.fetchM3uSeriesEpisodes(m3uPlaylist("m3u1"), QStringLiteral("Dark")));
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].name, QStringLiteral("Dark S01E02"));
         QCOMPARE(list[0].season, 1);
@@ -243,10 +243,10 @@ private slots:
 
     void m3uEpisodesOfANeverDownloadedPlaylist() {
         PlaylistParserService service;
-        QCOMPARE(awaitTask(service.fetchM3uSeriesEpisodes(m3uPlaylist("never"),
-                                                          QStringLiteral("Dark")))
-                     .size(),
-                 0);
+        QCOMPARE(
+            awaitTask(service.fetchM3uSeriesEpisodes(m3uPlaylist("never"), QStringLiteral("Dark")))
+                .size(),
+            0);
     }
 };
 

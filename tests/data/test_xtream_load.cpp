@@ -68,7 +68,7 @@ private slots:
         const ChannelItem* kids = byName(load.result, "Kids TV");
         QCOMPARE(kids->streamId, QStringLiteral("103"));
         QCOMPARE(kids->streamUrl, base + "/live/" + secret + "103.0.m3u8");  // as sent
-        QCOMPARE(kids->groupName, QStringLiteral("Kids"));  // " 12.0 " meets 12
+        QCOMPARE(kids->groupName, QStringLiteral("Kids"));                   // " 12.0 " meets 12
         QCOMPARE(kids->groupOrder, 3);  // the skipped object still counts, the text does not
         QCOMPARE(kids->sortHint, 3);
         QCOMPARE(kids->logoUrl, QStringLiteral("http://img.example/kids.png"));
@@ -172,13 +172,14 @@ private slots:
         QTest::addColumn<std::optional<int>>("order");
         using G = std::optional<QString>;
         using O = std::optional<int>;
-        const QByteArray cats = j("[{'category_id':'4','category_name':'Four'},"
-                                  "{'category_id':5,'category_name':'Five'},"
-                                  "{'category_id':'6','category_name':' '}]");
-        QTest::newRow("number meets text") << QByteArray(j("'category_id':4")) << cats << G("Four")
-                                           << O(0);
-        QTest::newRow("text meets number") << QByteArray(j("'category_id':'5'")) << cats
-                                           << G("Five") << O(1);
+        const QByteArray cats =
+            j("[{'category_id':'4','category_name':'Four'},"
+              "{'category_id':5,'category_name':'Five'},"
+              "{'category_id':'6','category_name':' '}]");
+        QTest::newRow("number meets text")
+            << QByteArray(j("'category_id':4")) << cats << G("Four") << O(0);
+        QTest::newRow("text meets number")
+            << QByteArray(j("'category_id':'5'")) << cats << G("Five") << O(1);
         QTest::newRow("category_ids first")
             << QByteArray(j("'category_ids':['5.0',4],'category_id':4")) << cats << G("Five")
             << O(1);
@@ -191,19 +192,20 @@ private slots:
             << QByteArray(j("'category_id':5,'category_name':'Mine'")) << cats << G("Mine") << O(1);
         QTest::newRow("own name without id")
             << QByteArray(j("'category_name':' Mine '")) << cats << G(" Mine ") << O();
-        QTest::newRow("blank own name") << QByteArray(j("'category_id':4,'category_name':'  '"))
-                                        << cats << G("Four") << O(0);
+        QTest::newRow("blank own name")
+            << QByteArray(j("'category_id':4,'category_name':'  '")) << cats << G("Four") << O(0);
         QTest::newRow("blank map name") << QByteArray(j("'category_id':6")) << cats
                                         << G("Category 6") << O();  // never entered in the map
-        QTest::newRow("unknown id") << QByteArray(j("'category_id':7")) << cats
-                                    << G("Category 7") << O();
+        QTest::newRow("unknown id")
+            << QByteArray(j("'category_id':7")) << cats << G("Category 7") << O();
         QTest::newRow("no id") << QByteArray(j("'x':1")) << cats << G() << O();
         QTest::newRow("categories not an array")
-            << QByteArray(j("'category_id':4")) << QByteArray(j("{'4':'Four'}"))
-            << G("Category 4") << O();
+            << QByteArray(j("'category_id':4")) << QByteArray(j("{'4':'Four'}")) << G("Category 4")
+            << O();
         QTest::newRow("duplicate id keeps the later")
             << QByteArray(j("'category_id':4"))
-            << QByteArray(j("[{'category_id':4,'category_name':'A'},{'category_id':'4','category_name':'B'}]"))
+            << QByteArray(j("[{'category_id':4,'category_name':'A'},{'category_id':'4','category_"
+                            "name':'B'}]"))
             << G("B") << O(1);
     }
     void groups() {
@@ -227,42 +229,100 @@ private slots:
         QTest::addColumn<QString>("loginAction");  // what the login answer is set to
         QTest::addColumn<QString>("lists");        // what every list answers
         QTest::addColumn<QString>("message");      // a prefix
-        QTest::newRow("no host") << "" << "demo" << "ok" << "ok"
+        QTest::newRow("no host") << ""
+                                 << "demo"
+                                 << "ok"
+                                 << "ok"
                                  << "Host and username required";
-        QTest::newRow("host only a slash") << "/" << "demo" << "ok" << "ok"
+        QTest::newRow("host only a slash") << "/"
+                                           << "demo"
+                                           << "ok"
+                                           << "ok"
                                            << "Host and username required";
-        QTest::newRow("no username") << "server" << "" << "ok" << "ok"
+        QTest::newRow("no username") << "server"
+                                     << ""
+                                     << "ok"
+                                     << "ok"
                                      << "Host and username required";
-        QTest::newRow("login without user_info") << "server" << "demo" << "{}" << "ok"
+        QTest::newRow("login without user_info") << "server"
+                                                 << "demo"
+                                                 << "{}"
+                                                 << "ok"
                                                  << "Invalid credentials";
-        QTest::newRow("login user_info null") << "server" << "demo" << "null-info" << "ok"
+        QTest::newRow("login user_info null") << "server"
+                                              << "demo"
+                                              << "null-info"
+                                              << "ok"
                                               << "Invalid credentials";
-        QTest::newRow("login html") << "server" << "demo" << "html" << "ok"
+        QTest::newRow("login html") << "server"
+                                    << "demo"
+                                    << "html"
+                                    << "ok"
                                     << "Invalid credentials";
-        QTest::newRow("login array") << "server" << "demo" << "[]" << "ok"
+        QTest::newRow("login array") << "server"
+                                     << "demo"
+                                     << "[]"
+                                     << "ok"
                                      << "Invalid credentials";
-        QTest::newRow("login 500") << "server" << "demo" << "500" << "ok" << "Cannot connect: ";
-        QTest::newRow("refused") << "refused" << "demo" << "ok" << "ok"
+        QTest::newRow("login 500") << "server"
+                                   << "demo"
+                                   << "500"
+                                   << "ok"
+                                   << "Cannot connect: ";
+        QTest::newRow("refused") << "refused"
+                                 << "demo"
+                                 << "ok"
+                                 << "ok"
                                  << "Cannot connect: Connection refused";
-        QTest::newRow("unresolvable") << "http://no-such-host.invalid" << "demo" << "ok" << "ok"
+        QTest::newRow("unresolvable") << "http://no-such-host.invalid"
+                                      << "demo"
+                                      << "ok"
+                                      << "ok"
                                       << "Cannot connect: ";
-        QTest::newRow("failed auth, empty lists") << "server" << "demo" << "auth0" << "[]"
+        QTest::newRow("failed auth, empty lists") << "server"
+                                                  << "demo"
+                                                  << "auth0"
+                                                  << "[]"
                                                   << "Server returned 0 channels.";
-        QTest::newRow("lists fail with 500") << "server" << "demo" << "ok" << "500"
+        QTest::newRow("lists fail with 500") << "server"
+                                             << "demo"
+                                             << "ok"
+                                             << "500"
                                              << "Server returned 0 channels.";
-        QTest::newRow("lists html") << "server" << "demo" << "ok" << "html"
+        QTest::newRow("lists html") << "server"
+                                    << "demo"
+                                    << "ok"
+                                    << "html"
                                     << "Server returned 0 channels.";
-        QTest::newRow("lists truncated") << "server" << "demo" << "ok" << "truncated"
+        QTest::newRow("lists truncated") << "server"
+                                         << "demo"
+                                         << "ok"
+                                         << "truncated"
                                          << "Server returned 0 channels.";
-        QTest::newRow("lists are objects") << "server" << "demo" << "ok" << "object"
+        QTest::newRow("lists are objects") << "server"
+                                           << "demo"
+                                           << "ok"
+                                           << "object"
                                            << "Server returned 0 channels.";
-        QTest::newRow("lists of nulls and numbers") << "server" << "demo" << "ok" << "junk"
+        QTest::newRow("lists of nulls and numbers") << "server"
+                                                    << "demo"
+                                                    << "ok"
+                                                    << "junk"
                                                     << "Server returned 0 channels.";
-        QTest::newRow("lists nested 10000 deep") << "server" << "demo" << "ok" << "deep"
+        QTest::newRow("lists nested 10000 deep") << "server"
+                                                 << "demo"
+                                                 << "ok"
+                                                 << "deep"
                                                  << "Server returned 0 channels.";
-        QTest::newRow("lists with 1e400") << "server" << "demo" << "ok" << "1e400"
+        QTest::newRow("lists with 1e400") << "server"
+                                          << "demo"
+                                          << "ok"
+                                          << "1e400"
                                           << "Server returned 0 channels.";
-        QTest::newRow("lists in corrupt gzip") << "server" << "demo" << "ok" << "bad gzip"
+        QTest::newRow("lists in corrupt gzip") << "server"
+                                               << "demo"
+                                               << "ok"
+                                               << "bad gzip"
                                                << "Server returned 0 channels.";
     }
     void failures() {
@@ -350,12 +410,16 @@ private slots:
     void malformedUtf8IsReplaced_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stray byte") << QByteArray("a\xFF" "b") << QStringLiteral("a\ufffdb");
+        QTest::newRow("stray byte") << QByteArray(
+                                           "a\xFF"
+                                           "b")
+                                    << QStringLiteral("a\ufffdb");
         QTest::newRow("cut sequence") << QByteArray("\xE2\x82x") << QStringLiteral("\ufffdx");
-        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80")
-                                   << QStringLiteral("\ufffd\ufffd\ufffd");
+        QTest::newRow("surrogate")
+            << QByteArray("\xED\xA0\x80") << QStringLiteral("\ufffd\ufffd\ufffd");
         QTest::newRow("overlong") << QByteArray("\xC0\xAF") << QStringLiteral("\ufffd\ufffd");
-        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x8E\xAC") << QStringLiteral("\U0001F3AC");
+        QTest::newRow("four bytes")
+            << QByteArray("\xF0\x9F\x8E\xAC") << QStringLiteral("\U0001F3AC");
     }
     void malformedUtf8IsReplaced() {
         QFETCH(QByteArray, name);
@@ -380,7 +444,8 @@ private slots:
         QTest::newRow("cut off") << 4500 << QByteArray("") << 0;
         QTest::newRow("bad item late") << 4500 << QByteArray(",{\"name\":}]") << 0;
         QTest::newRow("text after the end") << 4500 << QByteArray("]x") << 0;
-        QTest::newRow("brackets in names") << 4500 << QByteArray(",{\"name\":\"],[{\\\"\"}]") << 4501;
+        QTest::newRow("brackets in names")
+            << 4500 << QByteArray(",{\"name\":\"],[{\\\"\"}]") << 4501;
     }
     void longLists() {
         QFETCH(int, items);

@@ -26,7 +26,6 @@ inline QByteArray j(const char* text) {
     return QByteArray(text).replace('\'', '"');
 }
 
-
 // A stored Xtream Codes account. The password holds characters that need encoding in a query.
 inline Playlist xtreamPlaylist(const QString& host, const QString& id = QStringLiteral("xt"),
                                const QString& password = QStringLiteral("p4ss w/rd&=x")) {

@@ -77,8 +77,9 @@ private:
         const auto found = m_owner->responseFor(request);
         FixtureResponse response = found.value_or(FixtureResponse{404, "not found"});
         if (response.delayMs > 0) {
-            QTimer::singleShot(response.delayMs, socket,
-                               [this, socket, request, response] { send(socket, request, response); });
+            QTimer::singleShot(response.delayMs, socket, [this, socket, request, response] {
+                send(socket, request, response);
+            });
             return;
         }
         send(socket, request, response);

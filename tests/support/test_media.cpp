@@ -38,9 +38,12 @@ QString ensure(const QString& name, Make make) {
     const QDir dir(mediaDir());
     const QString target = dir.filePath(name);
     if (QFileInfo::exists(target)) return target;
+    // The lock file lives beside the target, so its folder must exist before the lock is taken;
+    // a lock that could not be created would let two processes make the same file at once.
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QLockFile lock(dir.filePath(name + QStringLiteral(".lock")));
     lock.setStaleLockTime(120000);
-    lock.lock();
+    if (!lock.lock()) throw Error(QStringLiteral("cannot lock the making of ") + target);
     if (!QFileInfo::exists(target)) make(dir, target);
     return target;
 }

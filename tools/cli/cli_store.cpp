@@ -32,8 +32,10 @@ bool isPlaylistAddress(const QString& source) {
     return !QUrl(source).scheme().isEmpty();
 }
 
-std::unique_ptr<CliStore> openStoreWithKeyring() {
-    return std::make_unique<CliStore>(std::make_unique<KeychainSecureStore>());
+std::unique_ptr<CliStore> openStoreWithKeyring(StoreUse use) {
+    auto store = std::make_unique<CliStore>(std::make_unique<KeychainSecureStore>());
+    store->db().setReadOnlyFallback(use == StoreUse::read);
+    return store;
 }
 
 QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id) {

@@ -34,11 +34,6 @@ private:
     LocalDatabaseService m_db;
 };
 
-// The store with the desktop keyring, for commands that keep or use an Xtream password. Without
-// a keyring, reads fail fast and the store falls back to the playlist row.
-std::unique_ptr<CliStore> openStoreWithKeyring();
-// The stored playlist with this id (its password completed); an Error when there is none.
-QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id);
 // What a command does with the store: a command that only reads also works where the store
 // cannot be written (an up-to-date store in a read-only folder).
 enum class StoreUse { read, write };
@@ -47,6 +42,11 @@ std::unique_ptr<CliStore> openStore(StoreUse use);
 // Whether a playlist source names an address (anything with a scheme, such as http: or file:)
 // rather than a file on this device. An existing file always counts as a file.
 bool isPlaylistAddress(const QString& source);
+// The store with the desktop keyring, for commands that keep or use an Xtream password. Without
+// a keyring, reads fail fast and the store falls back to the playlist row.
+std::unique_ptr<CliStore> openStoreWithKeyring(StoreUse use);
+// The stored playlist with this id (its password completed); an Error when there is none.
+QCoro::Task<Playlist> storedPlaylist(LocalDatabaseService& db, QString id);
 
 // "live", "movie" or "series"; anything else is an Error naming the valid sections.
 ContentCategory parseSection(const QString& text);

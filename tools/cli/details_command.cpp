@@ -35,9 +35,8 @@ QByteArray detailsLine(const ContentDetails& details) {
     out += ',';
     appendText(out, "duration", details.duration);
     out += ",\"rating\":";
-    out += details.rating
-               ? QByteArray::number(*details.rating, 'g', QLocale::FloatingPointShortest)
-               : QByteArray("null");
+    out += details.rating ? QByteArray::number(*details.rating, 'g', QLocale::FloatingPointShortest)
+                          : QByteArray("null");
     out += ",\"cast\":[";
     for (qsizetype i = 0; i < details.cast.size(); ++i) {
         if (i > 0) out += ',';
@@ -55,10 +54,9 @@ QByteArray detailsLine(const ContentDetails& details) {
 
 QCoro::Task<int> detailsCommand(QStringList args) {
     expectPositional(args, 3, kUsage);
-    const Kind kind = choose(args.at(1), {std::pair{"movie", Kind::movie},
-                                          std::pair{"series", Kind::series}},
-                             "kind");
-    const auto store = openStoreWithKeyring();
+    const Kind kind = choose(
+        args.at(1), {std::pair{"movie", Kind::movie}, std::pair{"series", Kind::series}}, "kind");
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     PlaylistParserService parser;

@@ -23,18 +23,18 @@ QByteArray programmeLine(const EpgProgram& programme) {
         appendJsonString(out, *programme.description);
     else
         out += "null";
-    out += ",\"start\":\"" + utcText(programme.start) + "\",\"end\":\"" +
-           utcText(programme.end) + "\"}";
+    out += ",\"start\":\"" + utcText(programme.start) + "\",\"end\":\"" + utcText(programme.end) +
+           "\"}";
     return out;
 }
 
 QCoro::Task<int> epgCommand(QStringList args) {
     const bool now = args.removeAll(QStringLiteral("--now")) > 0;
     const std::optional<QString> limitText = takeOptional(args, QStringLiteral("--limit"));
-    const int limit = limitText ? parseWholeNumber(*limitText, "limit")
-                                : EpgService::kGuideSheetLimit;
+    const int limit =
+        limitText ? parseWholeNumber(*limitText, "limit") : EpgService::kGuideSheetLimit;
     expectPositional(args, 2, kUsage);
-    const auto store = openStoreWithKeyring();
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     ChannelItem channel;

@@ -14,7 +14,7 @@ constexpr const char* kUsage = "episodes-fetch <playlist-id> <series-id>";
 QCoro::Task<int> episodesFetchCommand(QStringList args) {
     expectPositional(args, 2, kUsage);
     const QString seriesId = args.at(1);
-    const auto store = openStoreWithKeyring();
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     PlaylistParserService parser;

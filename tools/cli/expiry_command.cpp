@@ -11,7 +11,7 @@ constexpr const char* kUsage = "expiry <playlist-id>";
 
 QCoro::Task<int> expiryCommand(QStringList args) {
     expectPositional(args, 1, kUsage);
-    const auto store = openStoreWithKeyring();
+    const auto store = openStoreWithKeyring(StoreUse::read);
     auto read = storedPlaylist(store->db(), args.first());
     const Playlist playlist = co_await read;
     PlaylistParserService parser;

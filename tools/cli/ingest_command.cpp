@@ -18,10 +18,10 @@
 
 #include "cli_command.h"
 #include "cli_store.h"
-#include "stall_meter.h"
 #include "core/utils/error.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser_service.h"
+#include "stall_meter.h"
 
 namespace stellacast::cli {
 namespace {
@@ -104,11 +104,6 @@ QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> bat
     ingest->report();
 }
 
-bool isHttpAddress(const QString& source) {
-    return source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 // "--xtream HOST USERNAME PASSWORD", removed from args; nothing when the option is not given.
 std::optional<XtreamCredentials> takeXtreamAccount(QStringList& args) {
     const qsizetype at = args.indexOf(QStringLiteral("--xtream"));
@@ -130,7 +125,7 @@ QCoro::Task<int> ingestCommand(QStringList args) {
         expectPositional(args, 1, kUsage);
         source = args.first();
         // A pasted Xtream-style link becomes the account, as adding a playlist does.
-        if (isHttpAddress(source)) account = tryExtractXtreamCredentials(source);
+        account = tryExtractXtreamCredentials(source);
     }
     const bool http = account || isPlaylistAddress(source);
     if (http && !account) PlaylistParserService::checkM3uAddress(source);
@@ -141,7 +136,7 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     clock.start();
     const StallMeter stalls;
     // An account's password goes to the keyring (the row keeps it only without one).
-    const auto store = account ? openStoreWithKeyring() : openStore(StoreUse::write);
+    const auto store = account ? openStoreWithKeyring(StoreUse::write) : openStore(StoreUse::write);
     LocalDatabaseService& db = store->db();
 
     Playlist playlist;

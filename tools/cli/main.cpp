@@ -1,8 +1,8 @@
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QTimer>
 #include <cstdio>
-#include <malloc.h>
 
 #include "cli_command.h"
 #include "cli_manager.h"

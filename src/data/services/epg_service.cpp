@@ -44,10 +44,9 @@ QCoro::Task<QList<EpgProgram>> EpgService::fetchShortEpg(Playlist playlist, Chan
 
     XtreamAccount account = XtreamAccount::fromPlaylist(playlist);
     account.base = account.base.trimmed();
-    const QUrl url = account.apiUrl(
-        QStringLiteral("get_short_epg"),
-        {{QStringLiteral("stream_id"), *channel.streamId},
-         {QStringLiteral("limit"), QString::number(limit)}});
+    const QUrl url = account.apiUrl(QStringLiteral("get_short_epg"),
+                                    {{QStringLiteral("stream_id"), *channel.streamId},
+                                     {QStringLiteral("limit"), QString::number(limit)}});
     std::optional<QList<EpgProgram>> programmes;
     try {
         auto fetch = fetchXtreamBody(m_client, url, 0ms);

@@ -28,8 +28,7 @@ public:
     explicit EpgService(QObject* parent = nullptr);
 
     // Sorted by start; empty for an M3U playlist or a channel without a stream id.
-    QCoro::Task<QList<EpgProgram>> fetchShortEpg(Playlist playlist, ChannelItem channel,
-                                                 int limit);
+    QCoro::Task<QList<EpgProgram>> fetchShortEpg(Playlist playlist, ChannelItem channel, int limit);
     // The programme on air now, or none.
     QCoro::Task<std::optional<EpgProgram>> fetchNowPlaying(Playlist playlist, ChannelItem channel);
 

@@ -53,14 +53,18 @@ QCoro::Task<std::optional<QDateTime>> PlaylistParserService::fetchXtreamAccountE
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchXtreamSeriesEpisodes(
     std::optional<QString> coverFallback, std::optional<QString> groupName, Playlist playlist,
     QString seriesId, QString seriesTitle) {
-    xtream::EpisodeParams params{XtreamAccount::fromPlaylist(playlist), playlist.id, seriesId,
-                                 seriesTitle, std::move(coverFallback), std::move(groupName)};
+    xtream::EpisodeParams params{XtreamAccount::fromPlaylist(playlist),
+                                 playlist.id,
+                                 seriesId,
+                                 seriesTitle,
+                                 std::move(coverFallback),
+                                 std::move(groupName)};
     try {
-        auto fetch = fetchXtreamBody(
-            m_dio,
-            params.account.apiUrl(QStringLiteral("get_series_info"),
-                                  {{QStringLiteral("series_id"), seriesId}}),
-            kEpisodesLimit);
+        auto fetch =
+            fetchXtreamBody(m_dio,
+                            params.account.apiUrl(QStringLiteral("get_series_info"),
+                                                  {{QStringLiteral("series_id"), seriesId}}),
+                            kEpisodesLimit);
         XtreamBody body = co_await fetch;
         auto read = QtConcurrent::run(
             [params](XtreamBody bytes) { return xtream::episodesFrom(std::move(bytes), params); },
@@ -74,10 +78,10 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchXtreamSeriesEpisodes
 QCoro::Task<std::optional<ContentDetails>> PlaylistParserService::fetchXtreamVodDetails(
     Playlist playlist, QString movieId) {
     const XtreamAccount account = XtreamAccount::fromPlaylist(playlist);
-    auto read = details(m_dio,
-                        account.apiUrl(QStringLiteral("get_vod_info"),
-                                       {{QStringLiteral("vod_id"), movieId}}),
-                        false);
+    auto read = details(
+        m_dio,
+        account.apiUrl(QStringLiteral("get_vod_info"), {{QStringLiteral("vod_id"), movieId}}),
+        false);
     co_return co_await read;
 }
 
@@ -92,7 +96,7 @@ QCoro::Task<std::optional<ContentDetails>> PlaylistParserService::fetchXtreamSer
 }
 
 QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchM3uSeriesEpisodes(Playlist playlist,
-                                                                               QString seriesId) {
+                                                                              QString seriesId) {
     const QString cachePath = m3uCachePath(playlist.id);
     if (!QFileInfo::exists(cachePath)) co_return QList<ChannelItem>();
     auto scan = QtConcurrent::run(scanM3uForSeries,

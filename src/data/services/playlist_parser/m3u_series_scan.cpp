@@ -15,8 +15,7 @@ QList<ChannelItem> scanM3uForSeries(const M3uSeriesLookupParams& params) {
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read the saved playlist: %1").arg(file.errorString()));
 
-    const QString idPrefix =
-        params.playlistId + u'_' + seriesTitleHash(params.seriesId) + u'_';
+    const QString idPrefix = params.playlistId + u'_' + seriesTitleHash(params.seriesId) + u'_';
     M3uLineParser parser(params.playlistId, [](QList<ChannelItem>) {});
     parser.setEntrySink([&](const M3uLineParser::Entry& entry) {
         if (entry.info.category != ContentCategory::series) return;

@@ -13,8 +13,8 @@ namespace {
 std::optional<EpgProgram> parseListing(Element element) {
     if (!element.is_object()) return std::nullopt;
     const Object object(element);
-    const auto start = guideTime(asText(member(object, "start_timestamp")),
-                                 asText(member(object, "start")));
+    const auto start =
+        guideTime(asText(member(object, "start_timestamp")), asText(member(object, "start")));
     const auto end =
         guideTime(asText(member(object, "stop_timestamp")), asText(member(object, "end")));
     if (!start || !end) return std::nullopt;
@@ -40,8 +40,8 @@ std::optional<QString> decodeGuideText(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
     const QByteArray latin = text->toUtf8();
     for (const auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(latin, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(
+            latin, alphabet | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) continue;
         if (auto utf8 = strictUtf8(*decoded)) return utf8;
     }

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
-#include "data/services/xtream/xtream_body.h"
 #include <QList>
 #include <optional>
+#include "data/services/xtream/xtream_body.h"
 
 #include "data/models/epg_program.h"
 

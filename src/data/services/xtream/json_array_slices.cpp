@@ -11,7 +11,7 @@ bool isBlank(char c) {
 }  // namespace
 
 std::optional<std::vector<std::pair<qsizetype, qsizetype>>> arraySlices(const QByteArray& text,
-                                                                         int perSlice) {
+                                                                        int perSlice) {
     const char* s = text.constData();
     const qsizetype n = text.size();
     qsizetype i = 0;

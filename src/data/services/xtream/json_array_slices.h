@@ -13,6 +13,6 @@ namespace stellacast::xtream {
 // size. Only the structure is followed (strings, escapes, nesting): each run must still parse
 // as the inside of an array. None when the text is no array or the brackets do not close.
 std::optional<std::vector<std::pair<qsizetype, qsizetype>>> arraySlices(const QByteArray& text,
-                                                                         int perSlice);
+                                                                        int perSlice);
 
 }  // namespace stellacast::xtream

@@ -23,7 +23,7 @@ int episodeNumber(std::optional<Element> value) {
         case simdjson::dom::element_type::DOUBLE: {
             const double number = std::trunc(double(*value));
             return std::isfinite(number) && number >= INT_MIN && number <= INT_MAX ? int(number)
-                                                                                : 0;
+                                                                                   : 0;
         }
         case simdjson::dom::element_type::STRING: {
             const auto whole = readWholeNumber(fromUtf8(std::string_view(*value)));
@@ -42,11 +42,10 @@ ChannelItem episodeRecord(Object element, const QString& id, int season,
         asText(member(element, "container_extension")).value_or(QStringLiteral("mp4"));
     record.id = params.playlistId + QStringLiteral("_ep_") + id;
     record.playlistId = params.playlistId;
-    record.name = asText(member(element, "title"))
-                      .value_or(QStringLiteral("%1 - S%2E%3")
-                                    .arg(params.seriesTitle)
-                                    .arg(season)
-                                    .arg(episode));
+    record.name =
+        asText(member(element, "title"))
+            .value_or(
+                QStringLiteral("%1 - S%2E%3").arg(params.seriesTitle).arg(season).arg(episode));
     record.logoUrl = params.coverFallback;
     if (const auto info = present(element, "info")) {
         if (!info->is_object()) throw BadShape{};

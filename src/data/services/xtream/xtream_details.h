@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 
-#include "data/services/xtream/xtream_body.h"
 #include <QList>
 #include <QString>
 #include <optional>
+#include "data/services/xtream/xtream_body.h"
 
 #include "data/models/channel.h"
 #include "data/models/content_details.h"

@@ -6,21 +6,20 @@
 
 #include <QByteArray>
 
-#include "data/services/xtream/xtream_body.h"
 #include <QString>
 #include <optional>
 #include <string_view>
+#include "data/services/xtream/xtream_body.h"
 
 namespace stellacast::xtream {
 
 using Element = simdjson::dom::element;
 using Object = simdjson::dom::object;
 
-// Decodes (gzip, deflate) and parses an answer. Invalid UTF-8 inside strings is replaced (U+FFFD) rather than failing the
-// whole answer; nesting deeper than the parser's limit, truncated or non-JSON text gives none.
-// The element lives as long as the parser.
-// The body gets simdjson's padding behind its end (reserved, not part of its size), so a large
-// answer is not copied.
+// Decodes (gzip, deflate) and parses an answer. Invalid UTF-8 inside strings is replaced (U+FFFD)
+// rather than failing the whole answer; nesting deeper than the parser's limit, truncated or
+// non-JSON text gives none. The element lives as long as the parser. The body gets simdjson's
+// padding behind its end (reserved, not part of its size), so a large answer is not copied.
 std::optional<Element> parseJson(simdjson::dom::parser& parser, XtreamBody& answer);
 
 // The whole body in one buffer with simdjson's padding reserved behind it, its content encoding

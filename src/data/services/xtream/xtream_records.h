@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 
-#include "data/services/xtream/xtream_body.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
+#include "data/services/xtream/xtream_body.h"
 
 #include "data/models/channel.h"
 #include "data/services/xtream/xtream_account.h"
