@@ -60,7 +60,15 @@ AppContainer::AppContainer(AppContainer& outer, ScopeOverrides overrides, QObjec
 }
 
 // The shared parts go first (m_shared is declared last), then this scope's entries, newest first.
-AppContainer::~AppContainer() = default;
+AppContainer::~AppContainer() {
+    // A list load still waiting on the store when the container goes must not be resumed into a
+    // deleted manager: the manager is let go instead, and deletes itself once that load is over.
+    if (m_shared && m_shared->playlists) {
+        PlaylistsNotifier* manager = m_shared->playlists.release();
+        manager->dispose();
+        manager->releaseWhenIdle();
+    }
+}
 
 AppContainer& AppContainer::outermost() {
     AppContainer* scope = this;

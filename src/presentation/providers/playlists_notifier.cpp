@@ -138,6 +138,11 @@ QCoro::Task<void> PlaylistsNotifier::init() {
     std::optional<QString> failure;
     try {
         QList<Playlist> list = co_await db.getPlaylists();
+        // A discarded manager may outlive its container and the store: touch neither again.
+        if (m_disposed) {
+            settle();
+            co_return;
+        }
         list = co_await migrateM3uToXtreamIfPossible(db, std::move(list));
         if (!m_disposed) {
             m_list = std::move(list);
@@ -154,7 +159,7 @@ QCoro::Task<void> PlaylistsNotifier::init() {
         emit stateChanged();
     }
     settle();
-    checkAutoUpdate();  // runs on its own
+    if (!m_disposed) checkAutoUpdate();  // runs on its own
 }
 
 QCoro::Task<QList<Playlist>> PlaylistsNotifier::migrateM3uToXtreamIfPossible(
