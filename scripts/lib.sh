@@ -3,7 +3,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
-  g++ cmake ninja-build pkgconf zlib1g-dev
+  g++ cmake ninja-build ccache pkgconf zlib1g-dev
   qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
   libmpv-dev qtkeychain-qt6-dev libsqlite3-dev libsodium-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -37,6 +37,10 @@ install_packages() {
 build() {
   local dir="$1" type="$2"
   shift 2
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  # ccache keeps compiled objects between builds; paths are taken relative to the checkout, so
+  # another clone of the same sources reuses them.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }

@@ -15,6 +15,7 @@
 #include "data/services/parental_control_service.h"
 #include "data/services/session_secure_store.h"
 #include "presentation/providers/app_container.h"
+#include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/startup_sequence.h"
 #include "presentation/services/image_network_factory.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         },
         [] { return std::make_unique<AppPreferencesService>(); },
         &fullscreen,
+        true,  // the first cloud synchronisation runs shortly after start
     });
 
     StartupContext context{
@@ -65,5 +67,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fullscreen.attachWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
+    CloudSyncScheduler cloudSync(container);
+    cloudSync.start();
     return app.exec();
 }

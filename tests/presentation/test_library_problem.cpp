@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(keptFile.readAll(), bytes);
         QVERIFY(m_notices.shown.value(0).text.contains(kept.first()));
         // The new library is empty, and the playlists screen opens as on a first start.
-        QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().getPlaylists()).size(), 0);
+        QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().getPlaylists()).size(),
+                 0);
+        QCOMPARE(m_navigator.pushed.size(), 1);
         QCOMPARE(m_navigator.pushed.value(0).screen(), Screen::Playlists);
     }
 

@@ -51,7 +51,6 @@ private:
             const int end = buffer.indexOf("\r\n\r\n");
             if (end < 0) return;
             const QByteArray head = buffer.left(end);
-            buffer.remove(0, end + 4);
             RecordedRequest request;
             const auto lines = head.split('\n');
             const auto first = lines.value(0).trimmed().split(' ');
@@ -63,8 +62,11 @@ private:
                     request.headers.insert(lines[i].left(colon).trimmed().toLower(),
                                            lines[i].mid(colon + 1).trimmed());
             }
+            // The whole body first: a request is answered once all of it has arrived.
             const qint64 contentLength = request.headers.value("content-length").toLongLong();
-            buffer.remove(0, std::min<qint64>(contentLength, buffer.size()));
+            if (buffer.size() < end + 4 + contentLength) return;
+            request.body = buffer.mid(end + 4, contentLength);
+            buffer.remove(0, end + 4 + contentLength);
             m_owner->record(request);
             answer(socket, request);
             if (socket->state() != QAbstractSocket::ConnectedState) return;

@@ -36,6 +36,7 @@ struct RecordedRequest {
     QByteArray method;
     QByteArray path;  // with the query
     QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests, running on its own thread so that test code

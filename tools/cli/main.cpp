@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli_command.h"
+#include "cli_manager.h"
 #include "core/utils/app_identity.h"
 #include "core/utils/error.h"
 
@@ -40,7 +41,7 @@ QString takeOption(QStringList& args, const QString& name, const QString& fallba
 namespace {
 
 void printUsage() {
-    printError(QStringLiteral("usage: stellacast-cli <command> [arguments]"));
+    printError(QStringLiteral("usage: stellacast-cli [--no-cloud] <command> [arguments]"));
     for (const auto& command : commandRegistry())
         printError(QStringLiteral("  %1").arg(QLatin1String(command.usage)));
 }
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
     stellacast::applyAppIdentity();
     stellacast::protectAppFolders();
     QStringList args = app.arguments().mid(1);
+    // Global options come before the command.
+    while (!args.isEmpty() && args.first() == QLatin1String("--no-cloud")) {
+        cloudDisabled() = true;
+        args.removeFirst();
+    }
     if (args.isEmpty()) {
         printUsage();
         return 2;

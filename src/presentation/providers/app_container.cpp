@@ -10,6 +10,7 @@
 #include "presentation/providers/auto_update_controller.h"
 #include "presentation/providers/derived_value_cache.h"
 #include "presentation/providers/home_layout_controller.h"
+#include "presentation/providers/playlist_operation_chains.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "presentation/providers/theme_controller.h"
 #include "presentation/providers/ui_service_registry.h"
@@ -30,6 +31,7 @@ struct AppContainer::Shared {
     Dependencies dependencies;
     UiServiceRegistry ui;
     DerivedValueCache derived;
+    PlaylistOperationChains chains;
     std::unique_ptr<PlaylistsNotifier> playlists;
     bool firstCloudSyncFinished = true;
 };
@@ -58,7 +60,15 @@ AppContainer::AppContainer(AppContainer& outer, ScopeOverrides overrides, QObjec
 }
 
 // The shared parts go first (m_shared is declared last), then this scope's entries, newest first.
-AppContainer::~AppContainer() = default;
+AppContainer::~AppContainer() {
+    // A list load still waiting on the store when the container goes must not be resumed into a
+    // deleted manager: the manager is let go instead, and deletes itself once that load is over.
+    if (m_shared && m_shared->playlists) {
+        PlaylistsNotifier* manager = m_shared->playlists.release();
+        manager->dispose();
+        manager->releaseWhenIdle();
+    }
+}
 
 AppContainer& AppContainer::outermost() {
     AppContainer* scope = this;
@@ -128,10 +138,16 @@ void AppContainer::invalidatePlaylists() {
     AppContainer& root = outermost();
     if (PlaylistsNotifier* old = root.m_shared->playlists.release()) {
         old->dispose();
-        old->deleteLater();  // screens may still be reading it during this event
+        // Screens may still be reading it during this event, and its running loads finish
+        // their store work: it goes once they have ended.
+        old->releaseWhenIdle();
     }
     root.adoptPlaylists(std::make_unique<PlaylistsNotifier>(root));
     emit root.playlistsChanged();
+}
+
+PlaylistOperationChains& AppContainer::operationChains() {
+    return outermost().m_shared->chains;
 }
 
 WindowFullscreenController* AppContainer::fullscreen() const {
@@ -197,7 +213,8 @@ void AppContainer::markFirstCloudSyncFinished() {
 QCoro::Task<void> AppContainer::waitForFirstCloudSync() {
     AppContainer* root = &outermost();
     if (root->isFirstCloudSyncFinished()) co_return;
-    co_await qCoro(root, &AppContainer::firstCloudSyncFinished);
+    // A player started offline must not sit waiting for a network: at most 3 s.
+    co_await qCoro(root, &AppContainer::firstCloudSyncFinished, std::chrono::seconds(3));
 }
 
 // --- UI services ------------------------------------------------------------------------------

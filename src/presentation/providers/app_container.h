@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ class Dialogs;
 class HomeLayoutController;
 class Navigator;
 class Notices;
+class PlaylistOperationChains;
 class PlaylistsNotifier;
 class SecureStore;
 class Sheets;
@@ -70,9 +72,15 @@ public:
         std::function<std::unique_ptr<SecureStore>()> makeSecureStore;
         std::function<std::unique_ptr<AppPreferencesService>()> makePreferences;
         WindowFullscreenController* fullscreen = nullptr;  // outlives the container
-        // Whether a first cloud synchronisation will run; until the cloud client is wired in,
-        // none does and waiting for it ends at once.
+        // Whether a first cloud synchronisation will run (the app's scheduler); without one,
+        // waiting for it ends at once.
         bool firstCloudSyncPending = false;
+        // No secure store on this machine: the device has no cloud identity.
+        bool noSecureStore = false;
+        // The first wait before re-sending a cloud request after a network failure (tests).
+        std::optional<std::chrono::milliseconds> cloudRetryBase;
+        // Every cloud call is skipped (the command line's --no-cloud).
+        bool cloudDisabled = false;
     };
     using Overrides = ScopeOverrides;
 
@@ -94,6 +102,8 @@ public:
     PlaylistsNotifier* playlists();
     // Discards the playlist manager and creates a new one at once, which reloads the list.
     Q_INVOKABLE void invalidatePlaylists();
+    // The serial chain and per-playlist cloud chains every playlist manager of the run shares.
+    PlaylistOperationChains& operationChains();
     WindowFullscreenController* fullscreen() const;
 
     // --- derived values ---
@@ -111,7 +121,7 @@ public:
     void invalidateEntryViews();
 
     // --- the run's first cloud synchronisation ---
-    // Until the cloud client exists there is nothing to wait for, so it counts as finished.
+    // The wait ends when the first run has ended, or after at most 3 s.
     bool isFirstCloudSyncFinished() const;
     void markFirstCloudSyncFinished();
     QCoro::Task<void> waitForFirstCloudSync();

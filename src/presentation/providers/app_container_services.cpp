@@ -2,6 +2,11 @@
 // here: a Make specialisation and the instantiation below it. service<T>() creates it on
 // first use in the outermost scope; the scope destroys its entries in reverse order of creation.
 #include "data/services/app_preferences_service.h"
+#include "data/services/cloud/device_identity.h"
+#include "data/services/cloud/dio_client.h"
+#include "data/services/cloud/playlist_api_service.h"
+#include "data/services/cloud/server_playlist_sync_service.h"
+#include "data/services/playlist_parser_service.h"
 #include "data/services/epg_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
@@ -52,6 +57,46 @@ struct Make<EpgService> {
 };
 
 template <>
+struct Make<PlaylistParserService> {
+    static auto make(AppContainer&, const AppContainer::Dependencies&) {
+        return std::make_unique<PlaylistParserService>();
+    }
+};
+
+template <>
+struct Make<DioClient> {
+    static auto make(AppContainer& c, const AppContainer::Dependencies& d) {
+        auto client = std::make_unique<DioClient>(cloudBaseUrl(), &c.service<SecureStore>());
+        if (d.cloudRetryBase) client->settings().retryBase = *d.cloudRetryBase;
+        return client;
+    }
+};
+
+template <>
+struct Make<PlaylistApiService> {
+    static auto make(AppContainer& c, const AppContainer::Dependencies&) {
+        return std::make_unique<PlaylistApiService>(c.service<DioClient>());
+    }
+};
+
+template <>
+struct Make<ServerPlaylistSyncService> {
+    static auto make(AppContainer& c, const AppContainer::Dependencies&) {
+        return std::make_unique<ServerPlaylistSyncService>(c.service<LocalDatabaseService>());
+    }
+};
+
+template <>
+struct Make<DeviceIdentity> {
+    static auto make(AppContainer& c, const AppContainer::Dependencies& d) {
+        SecureStore* store = d.noSecureStore ? nullptr : &c.service<SecureStore>();
+        auto identity = std::make_unique<DeviceIdentity>(store, c.service<DioClient>());
+        identity->setDisabled(d.cloudDisabled);
+        return identity;
+    }
+};
+
+template <>
 struct Make<ParentalGate> {
     static auto make(AppContainer&, const AppContainer::Dependencies&) {
         return std::make_unique<ParentalGate>();
@@ -71,6 +116,11 @@ template AppPreferencesService& AppContainer::service<AppPreferencesService>();
 template LocalDatabaseService& AppContainer::service<LocalDatabaseService>();
 template ParentalControlService& AppContainer::service<ParentalControlService>();
 template EpgService& AppContainer::service<EpgService>();
+template PlaylistParserService& AppContainer::service<PlaylistParserService>();
+template DioClient& AppContainer::service<DioClient>();
+template PlaylistApiService& AppContainer::service<PlaylistApiService>();
+template ServerPlaylistSyncService& AppContainer::service<ServerPlaylistSyncService>();
+template DeviceIdentity& AppContainer::service<DeviceIdentity>();
 template ParentalGate& AppContainer::service<ParentalGate>();
 
 }  // namespace stellacast

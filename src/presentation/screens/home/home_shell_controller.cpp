@@ -3,10 +3,10 @@
 #include <QDebug>
 
 #include "data/services/local_database_service.h"
+#include "data/services/session_secure_store.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
-#include "data/services/session_secure_store.h"
 
 namespace stellacast {
 
