@@ -29,12 +29,12 @@ QByteArray reason(int status) {
 // Reads "bytes=FIRST-[LAST]" against a size; false when it cannot be satisfied.
 bool parseRange(const QByteArray& header, qint64 size, qint64& first, qint64& last) {
     if (!header.startsWith("bytes=") || header.contains(',')) return false;
-    const QByteArray spec = header.mid(6).trimmed();
-    const int dash = spec.indexOf('-');
+    const QByteArray bounds = header.mid(6).trimmed();
+    const int dash = bounds.indexOf('-');
     if (dash < 0) return false;
     bool ok = false;
-    const QByteArray from = spec.left(dash);
-    const QByteArray to = spec.mid(dash + 1);
+    const QByteArray from = bounds.left(dash);
+    const QByteArray to = bounds.mid(dash + 1);
     if (from.isEmpty()) {  // the last N bytes
         const qint64 suffix = to.toLongLong(&ok);
         if (!ok || suffix <= 0) return false;
