@@ -47,6 +47,8 @@ QCoro::Task<XtreamBody> fetchXtreamBody(SourceHttpClient* client, QUrl url,
 
     QTimer deadline;
     deadline.setSingleShot(true);
+    // The message names the limit in seconds; a coarse timer may end it up to 5 % early.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [reply, exchange, limit] {
         exchange->failure = QStringLiteral("The server did not answer within %1 seconds.")
                                 .arg(double(limit.count()) / 1000.0);
