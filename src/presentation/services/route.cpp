@@ -29,6 +29,27 @@ Route Route::guideSheet(const QVariantMap& channel) {
     return Route(Screen::GuideSheet, {{QStringLiteral("channel"), channel}});
 }
 
+Route Route::settings() {
+    return Route(Screen::Settings, {});
+}
+
+Route Route::settingsChoiceSheet(const QString& kind) {
+    return Route(Screen::SettingsChoiceSheet, {{QStringLiteral("kind"), kind}});
+}
+
+Route Route::settingsSwitchSheet(const QString& kind) {
+    return Route(Screen::SettingsSwitchSheet, {{QStringLiteral("kind"), kind}});
+}
+
+Route Route::hideCategoriesSheet(ContentCategory section, const QString& label) {
+    return Route(Screen::HideCategoriesSheet,
+                 {{QStringLiteral("section"), enumName(section)}, {QStringLiteral("label"), label}});
+}
+
+Route Route::parentalControlSheet() {
+    return Route(Screen::ParentalControlSheet, {});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -37,6 +58,11 @@ Route Route::of(Screen screen) {
     case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
     case Screen::Reorder: return reorder({}, {});
     case Screen::GuideSheet: return guideSheet({});
+    case Screen::Settings: return settings();
+    case Screen::SettingsChoiceSheet: return settingsChoiceSheet({});
+    case Screen::SettingsSwitchSheet: return settingsSwitchSheet({});
+    case Screen::HideCategoriesSheet: return hideCategoriesSheet(ContentCategory::live, {});
+    case Screen::ParentalControlSheet: return parentalControlSheet();
     }
     return home();
 }
@@ -53,6 +79,11 @@ QUrl Route::view() const {
     case Screen::ContentBrowser: return file("ContentBrowserScreen");
     case Screen::Reorder: return file("ReorderScreen");
     case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::Settings: return file("SettingsScreen");
+    case Screen::SettingsChoiceSheet: return file("SettingsChoiceSheet");
+    case Screen::SettingsSwitchSheet: return file("SettingsSwitchSheet");
+    case Screen::HideCategoriesSheet: return file("HideCategoriesSheet");
+    case Screen::ParentalControlSheet: return file("ParentalSheetPlaceholder");
     }
     return {};
 }

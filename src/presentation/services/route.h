@@ -15,7 +15,19 @@ namespace stellacast {
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
+enum class Screen {
+    Splash,
+    Home,
+    Playlists,
+    ContentBrowser,
+    Reorder,
+    GuideSheet,
+    Settings,
+    SettingsChoiceSheet,
+    SettingsSwitchSheet,
+    HideCategoriesSheet,
+    ParentalControlSheet
+};
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -38,6 +50,15 @@ public:
     static Route reorder(const QString& title, const QVariantList& entries);
     // The programme guide sheet of one live channel, given in its map form.
     static Route guideSheet(const QVariantMap& channel);
+    static Route settings();
+    // One single-choice sheet of the settings screen, by its kind (SettingsChoiceSheet).
+    static Route settingsChoiceSheet(const QString& kind);
+    // One on/off sheet of the settings screen, by its kind (SettingsSwitchSheet).
+    static Route settingsSwitchSheet(const QString& kind);
+    // The hidden categories of one section; label names the section in the title.
+    static Route hideCategoriesSheet(ContentCategory section, const QString& label);
+    // The parental control sheet: the PIN and the protected categories.
+    static Route parentalControlSheet();
     // For screens that open without arguments.
     static Route of(Screen screen);
 

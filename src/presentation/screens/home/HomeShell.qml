@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Stellacast
 
 // Always shows the home screen; after its first frame the controller decides once whether the
@@ -15,6 +16,7 @@ Item {
     MainMenuScreen {
         anchors.fill: parent
         focus: true
+        shown: shell.StackView.status === StackView.Active
         onOpenSection: category => controller.openSection(category)
     }
 

@@ -1,105 +1,77 @@
 import QtQuick
-import QtQuick.Controls
 import Stellacast
 
-// The home screen's frame until its layouts arrive: the logo, the title and a few entries.
+// The home screen: the layout HomeLayoutController holds, redrawn from scratch when it changes.
+// The three layouts share one controller for what their entries do.
 FocusScope {
     id: screen
-    // A browse section chosen: "live" or "movie".
+    // Whether the home screen is the screen on top.
+    property bool shown: true
+    // A browse section chosen: "live", "movie" or "series".
     signal openSection(string category)
+
+    MainMenuController {
+        id: controller
+        objectName: "mainMenuController"
+        container: AppContainer
+        shown: screen.shown
+        onOpenSection: category => screen.openSection(category)
+    }
+    DeviceInfo {
+        id: device
+        container: AppContainer
+    }
+    Component.onDestruction: controller.shown = false
 
     Rectangle {
         anchors.fill: parent
         color: AppContainer.colors.background
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: AppContainer.colors.background
+            }
+            GradientStop {
+                position: 1
+                color: Qt.tint(AppContainer.colors.background, Qt.alpha(AppContainer.colors.accent, 0.08))
+            }
+        }
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 18
+    Loader {
+        id: loader
+        objectName: "homeLayoutLoader"
+        anchors.fill: parent
+        focus: true
+        sourceComponent: AppContainer.homeLayout.layout === "dashboard" ? dashboard
+                       : AppContainer.homeLayout.layout === "rail" ? rail : classic
+    }
 
-        AppLogo {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 76
-            height: 76
+    Component {
+        id: classic
+        ClassicHomeLayout {
+            objectName: "classicHome"
+            controller: controller
+            device: device
+            focus: true
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "TESSALY PLAYER"
-            color: AppContainer.colors.accent
-            font.pixelSize: 22
-            font.weight: Font.Bold
-            font.letterSpacing: 4
+    }
+    Component {
+        id: dashboard
+        DashboardHomeLayout {
+            objectName: "dashboardHome"
+            controller: controller
+            device: device
+            focus: true
         }
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 16
-            Repeater {
-                id: sections
-                model: [{
-                        "label": "Live TV",
-                        "category": "live"
-                    }, {
-                        "label": "Movies",
-                        "category": "movie"
-                    }]
-                TvFocusHighlight {
-                    id: sectionTile
-                    required property var modelData
-                    required property int index
-                    width: 180
-                    height: 64
-                    radius: 12
-                    focus: index === 0
-                    KeyNavigation.right: index === 0 ? sections.itemAt(1) : playlistsTile
-                    KeyNavigation.left: index === 1 ? sections.itemAt(0) : null
-                    Button {
-                        anchors.fill: parent
-                        focus: true
-                        text: sectionTile.modelData.label
-                        onClicked: screen.openSection(sectionTile.modelData.category)
-                        Keys.onReturnPressed: clicked()
-                    }
-                }
-            }
-            TvFocusHighlight {
-                id: playlistsTile
-                width: 180
-                height: 64
-                radius: 12
-                KeyNavigation.left: sections.itemAt(1)
-                KeyNavigation.right: paletteRow.children[0]
-                Button {
-                    anchors.fill: parent
-                    focus: true
-                    text: "Playlists"
-                    onClicked: AppContainer.open(Screens.Playlists)
-                    Keys.onReturnPressed: clicked()
-                }
-            }
-            Row {
-                id: paletteRow
-                spacing: 10
-                Repeater {
-                    model: AppContainer.theme.paletteNames
-                    TvFocusHighlight {
-                        id: paletteTile
-                        required property string modelData
-                        required property int index
-                        width: 64
-                        height: 64
-                        circle: true
-                        KeyNavigation.left: index === 0 ? playlistsTile : paletteRow.children[index - 1]
-                        KeyNavigation.right: paletteRow.children[index + 1] ?? null
-                        RoundButton {
-                            anchors.fill: parent
-                            focus: true
-                            text: paletteTile.modelData.charAt(0)
-                            onClicked: AppContainer.theme.choosePalette(paletteTile.modelData)
-                            Keys.onReturnPressed: clicked()
-                        }
-                    }
-                }
-            }
+    }
+    Component {
+        id: rail
+        RailHomeLayout {
+            objectName: "railHome"
+            controller: controller
+            device: device
+            focus: true
         }
     }
 }
