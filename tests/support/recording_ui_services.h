@@ -61,12 +61,13 @@ class RecordingSheets : public Sheets {
 public:
     QList<Route> opened;
     QQueue<QVariant> results;
+    int closed = 0;
 
     QCoro::Task<QVariant> open(Route sheet) override {
         opened.append(sheet);
         co_return results.isEmpty() ? QVariant() : results.dequeue();
     }
-    void close(QVariant) override {}
+    void close(QVariant) override { ++closed; }
     int openCount() const override { return 0; }
 };
 
