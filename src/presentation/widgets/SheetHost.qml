@@ -29,9 +29,12 @@ Item {
         Connections {
             target: host.sheets
             function onChanged() {
-                if (host.sheets.count > 0)
+                if (host.sheets.count > 0) {
                     loader.setSource(host.sheets.view, host.sheets.properties);
-                else
+                    // The loader loses its focus flag while the host is hidden; the new sheet
+                    // must hold the keys.
+                    Qt.callLater(() => loader.forceActiveFocus());
+                } else
                     loader.source = "";
             }
         }

@@ -30,7 +30,6 @@ Rectangle {
             color: AppContainer.colors.textPrimary
             font.pixelSize: Math.round(24 * card.scale_)
             font.weight: Font.Bold
-            font.features: { "tnum": 1 }
         }
         Text {
             id: dateText

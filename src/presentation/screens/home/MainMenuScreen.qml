@@ -11,17 +11,17 @@ FocusScope {
     signal openSection(string category)
 
     MainMenuController {
-        id: controller
+        id: menuController
         objectName: "mainMenuController"
         container: AppContainer
         shown: screen.shown
         onOpenSection: category => screen.openSection(category)
     }
     DeviceInfo {
-        id: device
+        id: deviceInfo
         container: AppContainer
     }
-    Component.onDestruction: controller.shown = false
+    Component.onDestruction: menuController.shown = false
 
     Rectangle {
         anchors.fill: parent
@@ -51,8 +51,8 @@ FocusScope {
         id: classic
         ClassicHomeLayout {
             objectName: "classicHome"
-            controller: controller
-            device: device
+            controller: menuController
+            device: deviceInfo
             focus: true
         }
     }
@@ -60,8 +60,8 @@ FocusScope {
         id: dashboard
         DashboardHomeLayout {
             objectName: "dashboardHome"
-            controller: controller
-            device: device
+            controller: menuController
+            device: deviceInfo
             focus: true
         }
     }
@@ -69,8 +69,8 @@ FocusScope {
         id: rail
         RailHomeLayout {
             objectName: "railHome"
-            controller: controller
-            device: device
+            controller: menuController
+            device: deviceInfo
             focus: true
         }
     }

@@ -49,7 +49,7 @@ FocusScope {
             preferredHighlightBegin: 12
             preferredHighlightEnd: height - 12
             highlightRangeMode: ListView.ApplyRange
-            delegate: Item {
+            delegate: FocusScope {
                 id: entry
                 required property var modelData
                 required property int index

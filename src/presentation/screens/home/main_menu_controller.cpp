@@ -219,22 +219,21 @@ QCoro::Task<void> MainMenuController::loadCounts() {
     QPointer<MainMenuController> self(this);
     const quint64 generation = ++m_countsGeneration;
     LocalDatabaseService& db = m_container->service<LocalDatabaseService>();
-    int counts[3] = {0, 0, 0};
-    const ContentCategory sections[3] = {ContentCategory::live, ContentCategory::movie,
-                                         ContentCategory::series};
+    // One awaited read per section, each into its own variable (docs/coroutines.md).
+    QList<GroupCount> live, movie, series;
     try {
-        for (int i = 0; i < 3; ++i) {
-            const QList<GroupCount> groups = co_await db.getGroups(sections[i]);
-            if (!self) co_return;
-            counts[i] = int(groups.size());
-        }
+        live = co_await db.getGroups(ContentCategory::live);
+        if (!self) co_return;
+        movie = co_await db.getGroups(ContentCategory::movie);
+        if (!self) co_return;
+        series = co_await db.getGroups(ContentCategory::series);
     } catch (const std::exception& e) {
         // The last counts stay on screen.
         qWarning().noquote() << "Could not count the categories:" << e.what();
         co_return;
     }
     if (!self || generation != m_countsGeneration) co_return;
-    std::copy(std::begin(counts), std::end(counts), std::begin(m_counts));
+    m_counts = {int(live.size()), int(movie.size()), int(series.size())};
     emit countsChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -94,7 +95,7 @@ private:
     quint64 m_expiryGeneration = 0;
 
     bool m_countsWanted = false;
-    int m_counts[3] = {0, 0, 0};
+    std::array<int, 3> m_counts{0, 0, 0};  // live, movie, series
     quint64 m_countsGeneration = 0;
     std::function<void()> m_exitApp;
 };

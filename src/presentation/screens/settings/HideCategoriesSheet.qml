@@ -48,6 +48,7 @@ SettingsSheetFrame {
         delegate: SettingsChoiceRow {
             required property var modelData
             required property int index
+            objectName: "choice_" + modelData.name
             width: list.width
             focus: ListView.isCurrentItem
             mark: "check"

@@ -97,7 +97,7 @@ FocusScope {
             event.accepted = true;
         }
 
-        delegate: Item {
+        delegate: FocusScope {
             id: cell
             required property var modelData
             required property int index
