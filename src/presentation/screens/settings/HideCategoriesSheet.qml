@@ -41,6 +41,11 @@ SettingsSheetFrame {
         visible: !hide.loading
         clip: true
         focus: true
+        // Room for the focused row's frame and glow.
+        topMargin: 8
+        bottomMargin: 8
+        leftMargin: 16
+        rightMargin: 16
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         model: hide.rows
@@ -49,7 +54,7 @@ SettingsSheetFrame {
             required property var modelData
             required property int index
             objectName: "choice_" + modelData.name
-            width: list.width
+            width: list.width - list.leftMargin - list.rightMargin
             focus: ListView.isCurrentItem
             mark: "check"
             label: modelData.name

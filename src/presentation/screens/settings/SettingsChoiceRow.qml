@@ -15,6 +15,8 @@ TvFocusHighlight {
 
     radius: 10
     height: subtitle !== "" ? 66 : 52
+    // A full-width row zooms less than a tile, so it stays inside the sheet.
+    scale: focused ? 1.02 : 1.0
 
     Rectangle {
         id: face

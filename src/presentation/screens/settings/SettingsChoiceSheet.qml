@@ -10,7 +10,7 @@ SettingsSheetFrame {
     title: choice.title
     text: choice.text
     note: choice.note
-    bodyHeight: choice.ready ? list.contentHeight : 60
+    bodyHeight: choice.ready ? list.contentHeight + list.topMargin + list.bottomMargin : 60
     maxHeight: (Window.height > 0 ? Window.height : 720) * choice.heightFraction
 
     SettingsChoiceController {
@@ -32,6 +32,11 @@ SettingsSheetFrame {
         visible: choice.ready
         clip: true
         focus: true
+        // Room for the focused row's frame and glow.
+        topMargin: 8
+        bottomMargin: 8
+        leftMargin: 16
+        rightMargin: 16
         spacing: 4
         boundsBehavior: Flickable.StopAtBounds
         model: choice.rows
@@ -41,7 +46,7 @@ SettingsSheetFrame {
             required property var modelData
             required property int index
             objectName: "choice_" + modelData.value
-            width: list.width
+            width: list.width - list.leftMargin - list.rightMargin
             focus: ListView.isCurrentItem
             label: modelData.label
             subtitle: modelData.subtitle

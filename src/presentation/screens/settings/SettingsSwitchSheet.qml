@@ -22,10 +22,14 @@ SettingsSheetFrame {
     TvFocusHighlight {
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         height: 56
         radius: 10
         focus: true
+        // A full-width row zooms less than a tile, so it stays inside the sheet.
+        scale: focused ? 1.02 : 1.0
         Rectangle {
             id: face
             anchors.fill: parent
@@ -56,7 +60,7 @@ SettingsSheetFrame {
                 id: control
                 objectName: "settingsSwitchControl"
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
                 checked: toggle.checked
