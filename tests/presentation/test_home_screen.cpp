@@ -57,7 +57,8 @@ private slots:
         QCOMPARE(expiryClockLine(std::nullopt), QString());
         QCOMPARE(expiryPillText(true, std::nullopt), QStringLiteral("Playlist Expiry: \u2026"));
         QCOMPARE(expiryPillText(false, std::nullopt), QStringLiteral("Playlist Expiry: N/A"));
-        QCOMPARE(expiryPillText(false, date), QStringLiteral("Playlist Expiry: Friday 3, Jan 2025"));
+        QCOMPARE(expiryPillText(false, date),
+                 QStringLiteral("Playlist Expiry: Friday 3, Jan 2025"));
         QCOMPARE(expiryPillText(false, QDate(2025, 12, 31)),
                  QStringLiteral("Playlist Expiry: Wednesday 31, Dec 2025"));
     }
@@ -69,9 +70,11 @@ private slots:
         QTest::addColumn<bool>("compact");
         QTest::addColumn<double>("gap");
         QTest::addColumn<double>("liveIcon");
-        QTest::newRow("480 high: normal sizes") << 480.0 << 700.0 << 250.0 << false << 11.25 << 55.0;
+        QTest::newRow("480 high: normal sizes")
+            << 480.0 << 700.0 << 250.0 << false << 11.25 << 55.0;
         QTest::newRow("479 high: compact") << 479.0 << 700.0 << 250.0 << true << 11.25 << 55.0;
-        QTest::newRow("capped at 1400 x 820") << 1440.0 << 2400.0 << 1200.0 << false << 14.0 << 60.0;
+        QTest::newRow("capped at 1400 x 820")
+            << 1440.0 << 2400.0 << 1200.0 << false << 14.0 << 60.0;
         QTest::newRow("tiny grid: lower clamps") << 300.0 << 200.0 << 60.0 << true << 6.0 << 26.0;
     }
     void classicSizes() {
@@ -131,8 +134,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("only the second refreshed") << QList<bool>{false, true, false} << "b";
         QTest::newRow("none refreshed: the first") << QList<bool>{false, false, false} << "a";
-        QTest::newRow("two refreshed: the first of them")
-            << QList<bool>{false, true, true} << "b";
+        QTest::newRow("two refreshed: the first of them") << QList<bool>{false, true, true} << "b";
     }
     void reloadTarget() {
         QFETCH(QList<bool>, refreshed);
@@ -144,9 +146,8 @@ private slots:
         QMap<QString, int> before;
         for (const QString& id : ids) before[id] = m_scope.downloads("/" + id + ".m3u");
         awaitTask(controller->reloadSelectedPlaylist());
-        QCOMPARE(m_scope.noticeTexts(),
-                 (QStringList{"Reloading Playlist " + target + "\u2026",
-                              "Playlist " + target + " reloaded"}));
+        QCOMPARE(m_scope.noticeTexts(), (QStringList{"Reloading Playlist " + target + "\u2026",
+                                                     "Playlist " + target + " reloaded"}));
         // Only the target was downloaded again.
         for (const Playlist& p : playlists->list())
             QCOMPARE(m_scope.downloads("/" + p.id + ".m3u") - before[p.id], p.id == target ? 1 : 0);
@@ -258,8 +259,8 @@ private slots:
     void storedLayout_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<HomeLayout>("layout");
-        QTest::newRow("unknown name") << QByteArray("[General]\nhome_layout=fancy\n")
-                                      << HomeLayout::classic;
+        QTest::newRow("unknown name")
+            << QByteArray("[General]\nhome_layout=fancy\n") << HomeLayout::classic;
         QTest::newRow("rail") << QByteArray("[General]\nhome_layout=rail\n") << HomeLayout::rail;
     }
     void storedLayout() {

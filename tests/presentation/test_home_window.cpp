@@ -46,14 +46,17 @@ class TestHomeWindow : public QObject {
         const QString path = m_scope.dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write("import QtQuick\nimport Stellacast\nItem {\n"
-                   "  AppSheets { id: sheets; objectName: \"sheets\" }\n"
-                   "  Rectangle { anchors.fill: parent; color: AppContainer.colors.background }\n"
-                   "  FocusScope { anchors.fill: parent; focus: sheets.count === 0\n"
-                   "    Keys.onEscapePressed: event => event.accepted = AppContainer.back()\n"
-                   "    " + screen + " { anchors.fill: parent; focus: true } }\n"
-                   "  SheetHost { sheets: sheets; anchors.fill: parent }\n"
-                   "}\n");
+        file.write(
+            "import QtQuick\nimport Stellacast\nItem {\n"
+            "  AppSheets { id: sheets; objectName: \"sheets\" }\n"
+            "  Rectangle { anchors.fill: parent; color: AppContainer.colors.background }\n"
+            "  FocusScope { anchors.fill: parent; focus: sheets.count === 0\n"
+            "    Keys.onEscapePressed: event => event.accepted = AppContainer.back()\n"
+            "    " +
+            screen +
+            " { anchors.fill: parent; focus: true } }\n"
+            "  SheetHost { sheets: sheets; anchors.fill: parent }\n"
+            "}\n");
         file.close();
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -85,7 +88,8 @@ class TestHomeWindow : public QObject {
     // The focused control's nearest named ancestor.
     QQuickItem* focusedItem() const {
         for (QQuickItem* item = m_view->activeFocusItem(); item; item = item->parentItem())
-            if (item->objectName().startsWith("home_") || item->objectName().startsWith("settings_") ||
+            if (item->objectName().startsWith("home_") ||
+                item->objectName().startsWith("settings_") ||
                 item->objectName().startsWith("choice_"))
                 return item;
         return nullptr;
@@ -117,8 +121,9 @@ private slots:
             item.name = item.id;
             item.streamUrl = "http://127.0.0.1:9/" + item.id;
             item.category = i < 4 ? ContentCategory::live : ContentCategory::movie;
-            item.groupName = i < 4 ? QStringLiteral("Group %1").arg(i % 2)
-                                   : QStringLiteral("Kids & Family Entertainment From Around The World");
+            item.groupName =
+                i < 4 ? QStringLiteral("Group %1").arg(i % 2)
+                      : QStringLiteral("Kids & Family Entertainment From Around The World");
             items << item;
         }
         awaitTask(m_scope.container->service<LocalDatabaseService>().insertChannelsChunk(items, 0));
@@ -290,7 +295,8 @@ private slots:
         QTRY_COMPARE(m_scope.container->service<AppPreferencesService>().hiddenGroups("live"),
                      QStringList{"Group 0"});
         key(Qt::Key_Return);
-        QTRY_VERIFY(m_scope.container->service<AppPreferencesService>().hiddenGroups("live").isEmpty());
+        QTRY_VERIFY(
+            m_scope.container->service<AppPreferencesService>().hiddenGroups("live").isEmpty());
         key(Qt::Key_Escape);
         QTRY_COMPARE(focused(), QStringLiteral("settings_card_hideLive"));
 
@@ -310,7 +316,8 @@ private slots:
         key(Qt::Key_Left, 5);
         QCOMPARE(focused(), QStringLiteral("settings_card_liveFormat"));
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_scope.noticeTexts().value(0), QStringLiteral("Live stream format coming soon"));
+        QTRY_COMPARE(m_scope.noticeTexts().value(0),
+                     QStringLiteral("Live stream format coming soon"));
     }
 
     void settingsScreenshots() {

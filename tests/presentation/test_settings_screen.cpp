@@ -60,15 +60,31 @@ private slots:
         auto controller = settings();
         const QStringList labels = keysOf(controller->cards(), "label");
         QCOMPARE(labels.size(), 25);
-        QCOMPARE(labels, (QStringList{
-                             "Add Playlist", "Parental Control", "Playlist", "Change Language",
-                             "Change Layout", "Hide Live Categories", "Hide Vod Categories",
-                             "Hide Series Categories", "Clear History Channels",
-                             "Clear History Movies", "Clear History Series",
-                             "Channel & Content Sort", "Live Stream Format", "Change Player",
-                             "External Players", "Video Quality", "Theme", "Home Theme",
-                             "Automatic", "Time Format", "Subtitle Settings",
-                             "Select Device Type", "Update Now", "Clear Cache", "Fullscreen"}));
+        QCOMPARE(labels, (QStringList{"Add Playlist",
+                                      "Parental Control",
+                                      "Playlist",
+                                      "Change Language",
+                                      "Change Layout",
+                                      "Hide Live Categories",
+                                      "Hide Vod Categories",
+                                      "Hide Series Categories",
+                                      "Clear History Channels",
+                                      "Clear History Movies",
+                                      "Clear History Series",
+                                      "Channel & Content Sort",
+                                      "Live Stream Format",
+                                      "Change Player",
+                                      "External Players",
+                                      "Video Quality",
+                                      "Theme",
+                                      "Home Theme",
+                                      "Automatic",
+                                      "Time Format",
+                                      "Subtitle Settings",
+                                      "Select Device Type",
+                                      "Update Now",
+                                      "Clear Cache",
+                                      "Fullscreen"}));
     }
 
     void fullscreenCardFollowsTheWindow() {
@@ -76,14 +92,17 @@ private slots:
         m_scope.container.reset();
         m_scope.container = std::make_unique<AppContainer>(AppContainer::Dependencies{
             [] { return std::make_unique<test::InMemorySecureStore>(); },
-            [this] { return std::make_unique<AppPreferencesService>(m_scope.dir.filePath("f.ini")); },
+            [this] {
+                return std::make_unique<AppPreferencesService>(m_scope.dir.filePath("f.ini"));
+            },
             &fullscreen});
         m_scope.container->setUiServices(&m_scope.navigator, &m_scope.notices, &m_scope.dialogs,
                                          &m_scope.sheets);
         auto controller = settings();
         QSignalSpy changed(controller.get(), &SettingsController::cardsChanged);
         controller->activate("fullscreen");
-        QTRY_COMPARE(keysOf(controller->cards(), "label").last(), QStringLiteral("Exit Fullscreen"));
+        QTRY_COMPARE(keysOf(controller->cards(), "label").last(),
+                     QStringLiteral("Exit Fullscreen"));
         QVERIFY(changed.size() >= 1);
         controller->activate("fullscreen");
         QTRY_COMPARE(keysOf(controller->cards(), "label").last(), QStringLiteral("Fullscreen"));
@@ -127,24 +146,25 @@ private slots:
                 args << it.value().toString();
             sheets << route.name() + "(" + args.join(',') + ")";
         }
-        QCOMPARE(sheets,
-                 (QStringList{"ParentalControlSheet()", "SettingsChoiceSheet(language)",
-                              "SettingsChoiceSheet(contentLayout)", "HideCategoriesSheet(Live,live)",
-                              "HideCategoriesSheet(Movies,movie)",
-                              "HideCategoriesSheet(Series,series)", "SettingsChoiceSheet(sort)",
-                              "SettingsSwitchSheet(externalPlayer)",
-                              "SettingsSwitchSheet(videoQuality)", "SettingsChoiceSheet(theme)",
-                              "SettingsChoiceSheet(homeLayout)", "SettingsChoiceSheet(autoUpdate)",
-                              "SettingsChoiceSheet(timeFormat)"}));
+        QCOMPARE(
+            sheets,
+            (QStringList{"ParentalControlSheet()", "SettingsChoiceSheet(language)",
+                         "SettingsChoiceSheet(contentLayout)", "HideCategoriesSheet(Live,live)",
+                         "HideCategoriesSheet(Movies,movie)", "HideCategoriesSheet(Series,series)",
+                         "SettingsChoiceSheet(sort)", "SettingsSwitchSheet(externalPlayer)",
+                         "SettingsSwitchSheet(videoQuality)", "SettingsChoiceSheet(theme)",
+                         "SettingsChoiceSheet(homeLayout)", "SettingsChoiceSheet(autoUpdate)",
+                         "SettingsChoiceSheet(timeFormat)"}));
     }
 
     void comingSoonNotices() {
         auto controller = settings();
         for (const char* key : {"liveFormat", "player", "subtitles", "deviceType"})
             controller->activate(QLatin1String(key));
-        QCOMPARE(m_scope.noticeTexts(),
-                 (QStringList{"Live stream format coming soon", "Alternate player engines coming soon",
-                              "Subtitle settings coming soon", "Device type selection coming soon"}));
+        QCOMPARE(
+            m_scope.noticeTexts(),
+            (QStringList{"Live stream format coming soon", "Alternate player engines coming soon",
+                         "Subtitle settings coming soon", "Device type selection coming soon"}));
         QCOMPARE(m_scope.notices.shown[0].duration, std::chrono::milliseconds(4000));
         QVERIFY(m_scope.sheets.opened.isEmpty() && m_scope.navigator.pushed.isEmpty());
     }
@@ -180,7 +200,8 @@ private slots:
         auto controller = settings();
         m_scope.dialogs.answers.enqueue(true);
         awaitTask(controller->clearCache());
-        QCOMPARE(m_scope.dialogs.asked[0].message, QStringLiteral("Clear all cached channel data?"));
+        QCOMPARE(m_scope.dialogs.asked[0].message,
+                 QStringLiteral("Clear all cached channel data?"));
         QCOMPARE(awaitTask(db().countChannels()), 0);
         QCOMPARE(awaitTask(db().getPlaylists()).size(), 1);
         QVERIFY(prefs().time24h());
@@ -221,17 +242,20 @@ private slots:
         QCOMPARE(m_scope.sheets.closed, 1);
 
         choice.setKind("sort");
-        QCOMPARE(choice.rows()[1].toMap().value("label").toString(), QStringLiteral("Name (A\u2013Z)"));
+        QCOMPARE(choice.rows()[1].toMap().value("label").toString(),
+                 QStringLiteral("Name (A\u2013Z)"));
         choice.choose("nameAsc");
         QCOMPARE(prefs().contentSortOrder(), ContentSortOrder::nameAsc);
         QCOMPARE(m_scope.sheets.closed, 2);
 
         // Choosing a language closes the sheet and stores nothing.
-        const QStringList before = QSettings(m_scope.dir.filePath("prefs.ini"), QSettings::IniFormat).allKeys();
+        const QStringList before =
+            QSettings(m_scope.dir.filePath("prefs.ini"), QSettings::IniFormat).allKeys();
         choice.setKind("language");
         choice.choose(QStringLiteral("Español"));
         QCOMPARE(m_scope.sheets.closed, 3);
-        QCOMPARE(QSettings(m_scope.dir.filePath("prefs.ini"), QSettings::IniFormat).allKeys(), before);
+        QCOMPARE(QSettings(m_scope.dir.filePath("prefs.ini"), QSettings::IniFormat).allKeys(),
+                 before);
     }
 
     void stateBackedSheetsStayOpenAndFollow() {
@@ -254,7 +278,8 @@ private slots:
 
         choice.setKind("autoUpdate");
         choice.choose("after2Days");
-        QCOMPARE(m_scope.container->autoUpdateController()->interval(), AutoUpdateInterval::after2Days);
+        QCOMPARE(m_scope.container->autoUpdateController()->interval(),
+                 AutoUpdateInterval::after2Days);
         QCOMPARE(prefs().autoUpdateInterval(), AutoUpdateInterval::after2Days);
         QCOMPARE(m_scope.sheets.closed, 0);
     }
@@ -283,10 +308,10 @@ private slots:
             QTRY_VERIFY(!hide.isLoading());
             QVERIFY(hide.rows().isEmpty());
         }
-        awaitTask(db().insertChannelsChunk({entry("a", ContentCategory::live, "News"),
-                                            entry("b", ContentCategory::live, "News"),
-                                            entry("c", ContentCategory::live, "Sports")},
-                                           0));
+        awaitTask(db().insertChannelsChunk(
+            {entry("a", ContentCategory::live, "News"), entry("b", ContentCategory::live, "News"),
+             entry("c", ContentCategory::live, "Sports")},
+            0));
         {
             HideCategoriesController hide;
             hide.setProperty("label", "Live");
@@ -295,7 +320,8 @@ private slots:
             QCOMPARE(hide.title(), QStringLiteral("Hide Live Categories"));
             QTRY_VERIFY(!hide.isLoading());
             QCOMPARE(hide.rows().size(), 2);
-            QCOMPARE(hide.rows()[0].toMap().value("subtitle").toString(), QStringLiteral("2 item(s)"));
+            QCOMPARE(hide.rows()[0].toMap().value("subtitle").toString(),
+                     QStringLiteral("2 item(s)"));
             hide.toggle(1);
             QCOMPARE(prefs().hiddenGroups("live"), QStringList{"Sports"});
         }

@@ -42,8 +42,8 @@ Route Route::settingsSwitchSheet(const QString& kind) {
 }
 
 Route Route::hideCategoriesSheet(ContentCategory section, const QString& label) {
-    return Route(Screen::HideCategoriesSheet,
-                 {{QStringLiteral("section"), enumName(section)}, {QStringLiteral("label"), label}});
+    return Route(Screen::HideCategoriesSheet, {{QStringLiteral("section"), enumName(section)},
+                                               {QStringLiteral("label"), label}});
 }
 
 Route Route::parentalControlSheet() {
@@ -52,17 +52,28 @@ Route Route::parentalControlSheet() {
 
 Route Route::of(Screen screen) {
     switch (screen) {
-    case Screen::Splash: return splash();
-    case Screen::Home: return home();
-    case Screen::Playlists: return playlists();
-    case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
-    case Screen::Reorder: return reorder({}, {});
-    case Screen::GuideSheet: return guideSheet({});
-    case Screen::Settings: return settings();
-    case Screen::SettingsChoiceSheet: return settingsChoiceSheet({});
-    case Screen::SettingsSwitchSheet: return settingsSwitchSheet({});
-    case Screen::HideCategoriesSheet: return hideCategoriesSheet(ContentCategory::live, {});
-    case Screen::ParentalControlSheet: return parentalControlSheet();
+        case Screen::Splash:
+            return splash();
+        case Screen::Home:
+            return home();
+        case Screen::Playlists:
+            return playlists();
+        case Screen::ContentBrowser:
+            return contentBrowser(ContentCategory::live);
+        case Screen::Reorder:
+            return reorder({}, {});
+        case Screen::GuideSheet:
+            return guideSheet({});
+        case Screen::Settings:
+            return settings();
+        case Screen::SettingsChoiceSheet:
+            return settingsChoiceSheet({});
+        case Screen::SettingsSwitchSheet:
+            return settingsSwitchSheet({});
+        case Screen::HideCategoriesSheet:
+            return hideCategoriesSheet(ContentCategory::live, {});
+        case Screen::ParentalControlSheet:
+            return parentalControlSheet();
     }
     return home();
 }
@@ -73,17 +84,28 @@ QUrl Route::view() const {
         return QUrl(QStringLiteral("qrc:/Stellacast/%1.qml").arg(QLatin1String(name)));
     };
     switch (m_screen) {
-    case Screen::Splash: return file("SplashScreen");
-    case Screen::Home: return file("HomeShell");
-    case Screen::Playlists: return file("PlaylistsScreen");
-    case Screen::ContentBrowser: return file("ContentBrowserScreen");
-    case Screen::Reorder: return file("ReorderScreen");
-    case Screen::GuideSheet: return file("GuideSheet");
-    case Screen::Settings: return file("SettingsScreen");
-    case Screen::SettingsChoiceSheet: return file("SettingsChoiceSheet");
-    case Screen::SettingsSwitchSheet: return file("SettingsSwitchSheet");
-    case Screen::HideCategoriesSheet: return file("HideCategoriesSheet");
-    case Screen::ParentalControlSheet: return file("ParentalSheetPlaceholder");
+        case Screen::Splash:
+            return file("SplashScreen");
+        case Screen::Home:
+            return file("HomeShell");
+        case Screen::Playlists:
+            return file("PlaylistsScreen");
+        case Screen::ContentBrowser:
+            return file("ContentBrowserScreen");
+        case Screen::Reorder:
+            return file("ReorderScreen");
+        case Screen::GuideSheet:
+            return file("GuideSheet");
+        case Screen::Settings:
+            return file("SettingsScreen");
+        case Screen::SettingsChoiceSheet:
+            return file("SettingsChoiceSheet");
+        case Screen::SettingsSwitchSheet:
+            return file("SettingsSwitchSheet");
+        case Screen::HideCategoriesSheet:
+            return file("HideCategoriesSheet");
+        case Screen::ParentalControlSheet:
+            return file("ParentalSheetPlaceholder");
     }
     return {};
 }

@@ -2,10 +2,10 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <utility>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <utility>
 
 #include "data/models/enums.h"
 

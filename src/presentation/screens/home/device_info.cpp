@@ -24,7 +24,8 @@ QString DeviceInfo::deviceId() const {
 }
 
 QString DeviceInfo::deviceKey() const {
-    const QString key = m_container ? m_container->service<DeviceIdentity>().deviceKey() : QString();
+    const QString key =
+        m_container ? m_container->service<DeviceIdentity>().deviceKey() : QString();
     return key.isEmpty() ? QStringLiteral("\u2014") : key;
 }
 

@@ -10,7 +10,7 @@ struct ClassicHomeMetrics {
     double margin = 32;
     double logoSize = 52;
     double titleSize = 22;
-    double gridWidth = 0;   // the grid's own size: the space given, at most 1400 x 820
+    double gridWidth = 0;  // the grid's own size: the space given, at most 1400 x 820
     double gridHeight = 0;
     double gap = 6;         // between tiles and columns
     double rowUnit = 0;     // one of the three rows of the right-hand list

@@ -20,7 +20,9 @@ namespace stellacast {
 namespace {
 
 QVariantMap action(const char* key, const char* icon, const char* label) {
-    return {{"key", QLatin1String(key)}, {"icon", QLatin1String(icon)}, {"label", QLatin1String(label)}};
+    return {{"key", QLatin1String(key)},
+            {"icon", QLatin1String(icon)},
+            {"label", QLatin1String(label)}};
 }
 
 // What tells one Xtream account's expiry from another's.
@@ -44,8 +46,7 @@ void MainMenuController::setContainer(AppContainer* container) {
     if (m_container) {
         connect(m_container, &AppContainer::playlistsChanged, this,
                 &MainMenuController::watchPlaylists);
-        connect(m_container, &AppContainer::entryViewsInvalidated, this,
-                [this] { loadCounts(); });
+        connect(m_container, &AppContainer::entryViewsInvalidated, this, [this] { loadCounts(); });
         watchPlaylists();
     }
     emit containerChanged();
@@ -90,7 +91,8 @@ void MainMenuController::activate(const QString& key) {
     } else if (key == QLatin1String("movie") || key == QLatin1String("series")) {
         emit openSection(key);
     } else if (key == QLatin1String("playlists")) {
-        if (Navigator* navigator = m_container->navigator()) navigator->push(Route::playlists(false));
+        if (Navigator* navigator = m_container->navigator())
+            navigator->push(Route::playlists(false));
     } else if (key == QLatin1String("settings")) {
         if (Navigator* navigator = m_container->navigator()) navigator->push(Route::settings());
     } else if (key == QLatin1String("reload")) {
@@ -129,7 +131,8 @@ QCoro::Task<void> MainMenuController::reloadSelectedPlaylist() {
             target = playlist;
             break;
         }
-    if (notices) notices->show(QStringLiteral("Reloading ") + target.name + QStringLiteral("\u2026"));
+    if (notices)
+        notices->show(QStringLiteral("Reloading ") + target.name + QStringLiteral("\u2026"));
     try {
         co_await playlists->refreshPlaylist(target);
     } catch (const std::exception& e) {
@@ -137,7 +140,8 @@ QCoro::Task<void> MainMenuController::reloadSelectedPlaylist() {
         co_return;
     }
     if (!self || !self->stillShown(visit)) co_return;
-    if (Notices* after = m_container->notices()) after->show(target.name + QStringLiteral(" reloaded"));
+    if (Notices* after = m_container->notices())
+        after->show(target.name + QStringLiteral(" reloaded"));
 }
 
 QCoro::Task<void> MainMenuController::confirmExit() {

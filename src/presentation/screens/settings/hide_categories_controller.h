@@ -31,7 +31,9 @@ public:
     void setContainer(AppContainer* container);
     QString section() const { return m_section; }
     void setSection(const QString& section);
-    QString title() const { return QStringLiteral("Hide ") + m_label + QStringLiteral(" Categories"); }
+    QString title() const {
+        return QStringLiteral("Hide ") + m_label + QStringLiteral(" Categories");
+    }
     bool isLoading() const { return m_loading; }
     QVariantList rows() const { return m_rows; }
 

@@ -83,7 +83,8 @@ QString SettingsChoiceController::title() const {
 }
 
 QString SettingsChoiceController::text() const {
-    if (is(m_kind, "theme")) return QStringLiteral("Changes apply immediately, everywhere in the app.");
+    if (is(m_kind, "theme"))
+        return QStringLiteral("Changes apply immediately, everywhere in the app.");
     if (is(m_kind, "homeLayout"))
         return QStringLiteral("Each theme changes both the layout and the tile design.");
     if (is(m_kind, "autoUpdate"))
@@ -95,7 +96,8 @@ QString SettingsChoiceController::text() const {
 
 QString SettingsChoiceController::note() const {
     if (is(m_kind, "contentLayout"))
-        return QStringLiteral("Applies to Movies & Series browsing \u2014 Live TV always uses a list.");
+        return QStringLiteral(
+            "Applies to Movies & Series browsing \u2014 Live TV always uses a list.");
     if (is(m_kind, "sort"))
         return QStringLiteral(
             "Applies to Live TV, Movies, and Series \u2014 takes effect next time you open each "
@@ -106,8 +108,8 @@ QString SettingsChoiceController::note() const {
 
 QVariantList SettingsChoiceController::rows() const {
     if (is(m_kind, "language"))
-        return {row("English", "English"), row("Español", "Español"),
-                row("Français", "Français"), row("العربية", "العربية")};
+        return {row("English", "English"), row("Español", "Español"), row("Français", "Français"),
+                row("العربية", "العربية")};
     if (is(m_kind, "contentLayout"))
         return {row(enumName(ContentLayout::grid), "Grid (posters)"),
                 row(enumName(ContentLayout::list), "List (rows)")};
@@ -178,7 +180,8 @@ void SettingsChoiceController::choose(const QString& value) {
             m_container->themeController()->setPalette(AppPalette::fromChoiceId(value));
         } else if (is(m_kind, "homeLayout")) {
             close = false;
-            m_container->homeLayoutController()->setLayout(enumFromName(value, HomeLayout::classic));
+            m_container->homeLayoutController()->setLayout(
+                enumFromName(value, HomeLayout::classic));
         } else if (is(m_kind, "autoUpdate")) {
             close = false;
             m_container->autoUpdateController()->setInterval(

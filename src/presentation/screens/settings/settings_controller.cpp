@@ -51,7 +51,9 @@ constexpr Card kCards[] = {
 };
 
 QVariantMap cardMap(const char* key, const char* icon, const char* label) {
-    return {{"key", QLatin1String(key)}, {"icon", QLatin1String(icon)}, {"label", QLatin1String(label)}};
+    return {{"key", QLatin1String(key)},
+            {"icon", QLatin1String(icon)},
+            {"label", QLatin1String(label)}};
 }
 
 }  // namespace
@@ -90,15 +92,22 @@ int SettingsController::neighbour(int index, int key) const {
     const int count = int(std::size(kCards)) + 1;
     int next = -1;
     switch (key) {
-    case Qt::Key_Left: next = index % kColumns == 0 ? -1 : index - 1; break;
-    case Qt::Key_Right: next = index % kColumns == kColumns - 1 ? -1 : index + 1; break;
-    case Qt::Key_Up: next = index - kColumns; break;
-    case Qt::Key_Down:
-        next = index + kColumns;
-        // From a full row into the shorter last row: its last card.
-        if (next >= count && index / kColumns < (count - 1) / kColumns) next = count - 1;
-        break;
-    default: break;
+        case Qt::Key_Left:
+            next = index % kColumns == 0 ? -1 : index - 1;
+            break;
+        case Qt::Key_Right:
+            next = index % kColumns == kColumns - 1 ? -1 : index + 1;
+            break;
+        case Qt::Key_Up:
+            next = index - kColumns;
+            break;
+        case Qt::Key_Down:
+            next = index + kColumns;
+            // From a full row into the shorter last row: its last card.
+            if (next >= count && index / kColumns < (count - 1) / kColumns) next = count - 1;
+            break;
+        default:
+            break;
     }
     return next >= 0 && next < count ? next : -1;
 }
@@ -159,7 +168,8 @@ void SettingsController::activate(const QString& key) {
     } else if (key == QLatin1String("clearCache")) {
         clearCache();
     } else if (key == QLatin1String("fullscreen")) {
-        if (WindowFullscreenController* fullscreen = m_container->fullscreen()) fullscreen->toggle();
+        if (WindowFullscreenController* fullscreen = m_container->fullscreen())
+            fullscreen->toggle();
     }
 }
 
@@ -180,20 +190,23 @@ QCoro::Task<bool> SettingsController::confirm(QString message) {
 
 QCoro::Task<void> SettingsController::clearHistory(ContentCategory section, QString name) {
     QPointer<SettingsController> self(this);
-    const bool yes = co_await confirm(QStringLiteral("Clear ") + name + QStringLiteral(" watch history?"));
+    const bool yes =
+        co_await confirm(QStringLiteral("Clear ") + name + QStringLiteral(" watch history?"));
     if (!yes || !self || !m_container) co_return;
     try {
         co_await m_container->service<LocalDatabaseService>().clearHistoryForCategory(section);
     } catch (const std::exception& e) {
         qWarning().noquote() << "Could not clear the watch history:" << e.what();
         if (self && self->stillShown())
-            if (Notices* notices = m_container->notices()) notices->show(QString::fromUtf8(e.what()));
+            if (Notices* notices = m_container->notices())
+                notices->show(QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || !m_container) co_return;
     m_container->invalidateEntryViews();
     if (!stillShown()) co_return;
-    if (Notices* notices = m_container->notices()) notices->show(name + QStringLiteral(" history cleared"));
+    if (Notices* notices = m_container->notices())
+        notices->show(name + QStringLiteral(" history cleared"));
 }
 
 QCoro::Task<void> SettingsController::updateNow() {
@@ -222,7 +235,8 @@ QCoro::Task<void> SettingsController::updateNow() {
         }
     }
     if (!self || !stillShown()) co_return;
-    if (Notices* after = m_container->notices()) after->show(QStringLiteral("Everything is up to date"));
+    if (Notices* after = m_container->notices())
+        after->show(QStringLiteral("Everything is up to date"));
 }
 
 QCoro::Task<void> SettingsController::clearCache() {
@@ -234,7 +248,8 @@ QCoro::Task<void> SettingsController::clearCache() {
     } catch (const std::exception& e) {
         qWarning().noquote() << "Could not clear the cache:" << e.what();
         if (self && self->stillShown())
-            if (Notices* notices = m_container->notices()) notices->show(QString::fromUtf8(e.what()));
+            if (Notices* notices = m_container->notices())
+                notices->show(QString::fromUtf8(e.what()));
         co_return;
     }
     ImageNetworkFactory::clearCache();

@@ -35,8 +35,9 @@ QString SettingsSwitchController::title() const {
 
 QString SettingsSwitchController::text() const {
     return externalPlayer()
-               ? QStringLiteral("When on, tapping a channel or movie opens it in another installed "
-                                "player (e.g. VLC) instead of the built-in one.")
+               ? QStringLiteral(
+                     "When on, tapping a channel or movie opens it in another installed "
+                     "player (e.g. VLC) instead of the built-in one.")
                : QStringLiteral(
                      "Uses a sharper upscaling filter, most noticeable on lower-resolution (SD) "
                      "channels stretched to fill the screen. Takes more GPU work per frame \u2014 "
@@ -45,8 +46,9 @@ QString SettingsSwitchController::text() const {
 
 QString SettingsSwitchController::info() const {
     return externalPlayer() ? QString()
-                            : QStringLiteral("Applies the next time you open a channel \u2014 not "
-                                             "to anything already playing.");
+                            : QStringLiteral(
+                                  "Applies the next time you open a channel \u2014 not "
+                                  "to anything already playing.");
 }
 
 QString SettingsSwitchController::switchLabel() const {
