@@ -1,6 +1,7 @@
 #include "data/services/local_database_service.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +93,14 @@ void LocalDatabaseService::open() {
                 QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             prepareSchema(*connection, kSchemaVersion);
             connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
+            try {
+                ensurePageIndexes(*connection);
+            } catch (const SqliteError& failure) {
+                // Only the speed of page reads depends on them (another process may be
+                // writing just now): the next open tries again.
+                std::fprintf(stderr, "Could not add the page indexes: %s\n",
+                             qPrintable(failure.message()));
+            }
         } catch (const SqliteError& failure) {
             if (!m_readOnlyFallback || !existed || !cannotWrite(failure.code())) throw;
             // A store that is already up to date can still be read.

@@ -1,5 +1,8 @@
 #include "data/services/database/database_schema.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include "data/services/database/sqlite_connection.h"
 
 namespace stellacast {
@@ -28,6 +31,30 @@ const char* const kCreateStatements[] = {
     "channel_id TEXT PRIMARY KEY, watched_at TEXT NOT NULL, resume_ms INTEGER DEFAULT 0, "
     "duration_ms INTEGER DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS favorites (channel_id TEXT PRIMARY KEY, added_at TEXT NOT NULL)",
+};
+
+// Indexes that let a page of the channel list, the poster grid and the series grid be read
+// by walking an index from the section (and group) in the page's order, instead of sorting
+// the whole section for every page. Each matches one ORDER BY fragment exactly, so SQLite
+// needs no sort; rows with equal keys follow their rowid, as the sorted reads do.
+struct PageIndex {
+    const char* name;
+    const char* columns;
+};
+
+const PageIndex kPageIndexes[] = {
+    {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order"},
+    {"idx_ch_page_group_default",
+     "category, group_name, COALESCE(group_order, 999999), sort_order"},
+    {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order"},
+    {"idx_ch_page_group_custom",
+     "category, group_name, custom_order, COALESCE(group_order, 999999), sort_order"},
+    {"idx_ch_page_name", "category, name COLLATE NOCASE"},
+    {"idx_ch_page_group_name", "category, group_name, name COLLATE NOCASE"},
+    {"idx_ch_page_plain_name", "category, name"},
+    {"idx_ch_page_group_plain_name", "category, group_name, name"},
+    {"idx_ch_page_plain_name_desc", "category, name DESC"},
+    {"idx_ch_page_group_plain_name_desc", "category, group_name, name DESC"},
 };
 
 struct AddColumnStep {
@@ -79,6 +106,22 @@ void migrateSchema(SqliteConnection& db, int oldVersion) {
 }
 
 }  // namespace
+
+void ensurePageIndexes(SqliteConnection& db) {
+    QSet<QString> present;
+    for (const auto& row : db.select(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'channels'")))
+        present.insert(row.value(QStringLiteral("name")).toString());
+    QStringList missing;
+    for (const PageIndex& index : kPageIndexes)
+        if (!present.contains(QLatin1String(index.name)))
+            missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels (%2)")
+                           .arg(QLatin1String(index.name), QLatin1String(index.columns));
+    if (missing.isEmpty()) return;
+    db.transaction([&] {
+        for (const QString& statement : std::as_const(missing)) db.execute(statement);
+    });
+}
 
 namespace {
 
