@@ -86,17 +86,10 @@ inline const std::vector<LegacyIndex>& currentIndexes() {
 inline const std::vector<std::pair<const char*, const char*>>& pageIndexes() {
     static const std::vector<std::pair<const char*, const char*>> indexes{
         {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order"},
-        {"idx_ch_page_group_default",
-         "category, group_name, COALESCE(group_order, 999999), sort_order"},
         {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order"},
-        {"idx_ch_page_group_custom",
-         "category, group_name, custom_order, COALESCE(group_order, 999999), sort_order"},
         {"idx_ch_page_name", "category, name COLLATE NOCASE"},
-        {"idx_ch_page_group_name", "category, group_name, name COLLATE NOCASE"},
         {"idx_ch_page_plain_name", "category, name"},
-        {"idx_ch_page_group_plain_name", "category, group_name, name"},
         {"idx_ch_page_plain_name_desc", "category, name DESC"},
-        {"idx_ch_page_group_plain_name_desc", "category, group_name, name DESC"},
     };
     return indexes;
 }

@@ -59,12 +59,9 @@ private slots:
             order << row[0].toString();
         QCOMPARE(order, (QStringList{"playlists", "channels", "idx_ch_playlist", "idx_ch_category",
                                      "idx_ch_group", "idx_ch_sort", "idx_ch_name", "watch_history",
-                                     "favorites", "idx_ch_page_default",
-                                     "idx_ch_page_group_default", "idx_ch_page_custom",
-                                     "idx_ch_page_group_custom", "idx_ch_page_name",
-                                     "idx_ch_page_group_name", "idx_ch_page_plain_name",
-                                     "idx_ch_page_group_plain_name", "idx_ch_page_plain_name_desc",
-                                     "idx_ch_page_group_plain_name_desc"}));
+                                     "favorites", "idx_ch_page_default", "idx_ch_page_custom",
+                                     "idx_ch_page_name", "idx_ch_page_plain_name",
+                                     "idx_ch_page_plain_name_desc"}));
         for (const QString& table : test::tableNames())
             QCOMPARE(test::describeTable(raw, table),
                      test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, 10)));

@@ -93,6 +93,10 @@ void LocalDatabaseService::open() {
                 QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             prepareSchema(*connection, kSchemaVersion);
             connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
+            // In WAL mode NORMAL syncs at checkpoints, not at every commit: a killed process
+            // still leaves a sound file with every committed chunk, and a refresh's hundreds of
+            // commits stop waiting for the disk each time.
+            connection->executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
             try {
                 ensurePageIndexes(*connection);
             } catch (const SqliteError& failure) {

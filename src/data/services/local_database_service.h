@@ -77,6 +77,12 @@ public:
     QCoro::Task<void> insertChannelsChunk(QList<ChannelItem> items, int startIndex);
     QCoro::Task<void> replaceSeriesEpisodes(QString seriesId, QList<ChannelItem> items);
     QCoro::Task<void> cleanupFakeSeriesGroups(QString playlistId);
+    // Brackets a refresh's chunk writes: the indexes kept in name order are dropped at the start
+    // and built once at the end, instead of being rewritten with every chunk. Reads in between
+    // give the same rows, more slowly. A load cut short leaves them to the next open (or the
+    // next load's end) to build.
+    QCoro::Task<void> beginBulkLoad();
+    QCoro::Task<void> endBulkLoad();
     QCoro::Task<void> clearCache();
 
     // --- browse reads ---

@@ -227,6 +227,7 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
     const QString id = playlist.id;
     QList<ChannelItem> none;
     co_await db.replaceChannelsForPlaylist(id, std::move(none));
+    co_await db.beginBulkLoad();
 
     auto state = std::make_shared<RefreshState>();
     state->playlistId = id;
@@ -244,6 +245,16 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
     } catch (const std::exception& e) {
         downloadFailure = messageOf(e);
     }
+    if (!downloadFailure && !state->storeFailure) {
+        try {
+            co_await savePending(state);
+        } catch (const std::exception& e) {
+            state->storeFailure = messageOf(e);
+        }
+    }
+    // Whatever the outcome, the indexes dropped for the load are built again over the rows
+    // saved (a failure there is the refresh's failure).
+    co_await db.endBulkLoad();
     if (state->storeFailure) throw Error(*state->storeFailure);
     if (downloadFailure) {
         QString message = *downloadFailure;
@@ -252,7 +263,6 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
         if (!silent) emitResult(PlaylistRefreshResult::error(message));
         co_return;
     }
-    co_await savePending(state);
     co_await db.cleanupFakeSeriesGroups(id);
     Playlist::Changes loaded;
     loaded.lastRefreshedAt = Timestamp::now();

@@ -33,28 +33,28 @@ const char* const kCreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS favorites (channel_id TEXT PRIMARY KEY, added_at TEXT NOT NULL)",
 };
 
-// Indexes that let a page of the channel list, the poster grid and the series grid be read
-// by walking an index from the section (and group) in the page's order, instead of sorting
-// the whole section for every page. Each matches one ORDER BY fragment exactly, so SQLite
-// needs no sort; rows with equal keys follow their rowid, as the sorted reads do.
-struct PageIndex {
+// Indexes that let a page of the channel list and the poster grid be read by walking an index
+// from the section in the page's order, instead of sorting the whole section for every page
+// (a single group is small enough to sort). Each matches one ORDER BY exactly, so SQLite needs
+// no sort; rows with equal keys follow their rowid, as the sorted reads do.
+//
+// The name-ordered ones (and the schema's own name index) take rows in no particular order: a
+// bulk load would rewrite most of their pages with every chunk. Such indexes are dropped for
+// the duration of a load and built once at its end (see dropIndexesForBulkLoad).
+struct ExtraIndex {
     const char* name;
     const char* columns;
+    bool rebuiltAfterLoads;
 };
 
-const PageIndex kPageIndexes[] = {
-    {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order"},
-    {"idx_ch_page_group_default",
-     "category, group_name, COALESCE(group_order, 999999), sort_order"},
-    {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order"},
-    {"idx_ch_page_group_custom",
-     "category, group_name, custom_order, COALESCE(group_order, 999999), sort_order"},
-    {"idx_ch_page_name", "category, name COLLATE NOCASE"},
-    {"idx_ch_page_group_name", "category, group_name, name COLLATE NOCASE"},
-    {"idx_ch_page_plain_name", "category, name"},
-    {"idx_ch_page_group_plain_name", "category, group_name, name"},
-    {"idx_ch_page_plain_name_desc", "category, name DESC"},
-    {"idx_ch_page_group_plain_name_desc", "category, group_name, name DESC"},
+const ExtraIndex kExtraIndexes[] = {
+    {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order", false},
+    {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order",
+     false},
+    {"idx_ch_name", "name COLLATE NOCASE", true},
+    {"idx_ch_page_name", "category, name COLLATE NOCASE", true},
+    {"idx_ch_page_plain_name", "category, name", true},
+    {"idx_ch_page_plain_name_desc", "category, name DESC", true},
 };
 
 struct AddColumnStep {
@@ -113,13 +113,22 @@ void ensurePageIndexes(SqliteConnection& db) {
              "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'channels'")))
         present.insert(row.value(QStringLiteral("name")).toString());
     QStringList missing;
-    for (const PageIndex& index : kPageIndexes)
+    for (const ExtraIndex& index : kExtraIndexes)
         if (!present.contains(QLatin1String(index.name)))
             missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels (%2)")
                            .arg(QLatin1String(index.name), QLatin1String(index.columns));
     if (missing.isEmpty()) return;
     db.transaction([&] {
         for (const QString& statement : std::as_const(missing)) db.execute(statement);
+    });
+}
+
+void dropIndexesForBulkLoad(SqliteConnection& db) {
+    db.transaction([&] {
+        for (const ExtraIndex& index : kExtraIndexes)
+            if (index.rebuiltAfterLoads)
+                db.execute(QStringLiteral("DROP INDEX IF EXISTS %1")
+                               .arg(QLatin1String(index.name)));
     });
 }
 
