@@ -4,6 +4,9 @@
 // as a screen's does (posted to the database thread and awaited); each figure is the slowest
 // of three reads.
 //
+// Then the first and a later opening of one M3U series (its episodes scanned from the cached
+// download and stored, as the series page does: the store is changed by that).
+//
 // Usage: bench_page_reads <data-folder>
 // The data folder is the XDG_DATA_HOME of a store loaded from the 500k playlist, for example
 // one left by bench/page_reads_bench.sh or by `stellacast-cli ingest` with XDG_DATA_HOME set.
@@ -17,6 +20,7 @@
 #include "bench_support.h"
 #include "core/utils/app_identity.h"
 #include "data/services/local_database_service.h"
+#include "data/services/playlist_parser_service.h"
 
 using namespace stellacast;
 
@@ -158,5 +162,28 @@ int main(int argc, char** argv) {
     }
     std::printf("slowest series page: first %.1f ms (goal 100 ms), later %.1f ms (goal 50 ms)\n",
                 seriesFirst, seriesLater);
+
+    // Opening an M3U series the first time: its episodes come from a scan of the playlist's
+    // cached download and are stored; later openings read them from the store.
+    const QList<Playlist> playlists = QCoro::waitFor(db.getPlaylists());
+    const QList<SeriesItem> some = QCoro::waitFor(db.getSeriesPage(std::nullopt, SeriesOrder::titleAsc, 120));
+    if (playlists.isEmpty() || playlists.first().type != PlaylistType::m3u || some.isEmpty())
+        return 0;
+    PlaylistParserService parser;
+    const SeriesItem& opened = some.first();
+    QElapsedTimer scanClock;
+    scanClock.start();
+    const QList<ChannelItem> episodes =
+        QCoro::waitFor(parser.fetchM3uSeriesEpisodes(playlists.first(), opened.seriesId));
+    const double scanMs = double(scanClock.nsecsElapsed()) / 1e6;
+    QCoro::waitFor(db.replaceSeriesEpisodes(opened.seriesId, episodes));
+    const double storedMs = double(scanClock.nsecsElapsed()) / 1e6;
+    const double later = slowest([&] {
+        const QList<int> seasons = QCoro::waitFor(db.getSeasons(opened.seriesId));
+        if (!seasons.isEmpty()) QCoro::waitFor(db.getEpisodes(opened.seriesId, seasons.first()));
+    });
+    std::printf("series \"%s\": first open scan %.0f ms (%lld episodes), stored by %.0f ms "
+                "(goal 1000 ms); later open (seasons + first season) %.1f ms (goal 50 ms)\n",
+                qPrintable(opened.title), scanMs, qlonglong(episodes.size()), storedMs, later);
     return 0;
 }
