@@ -233,6 +233,7 @@ inline QStringList describeIndexes(RawDatabase& db) {
                             "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name")))
         lines << QStringLiteral("%1|%2|%3")
                      .arg(row[0].toString(), row[1].toString(), row[2].toString());
+    lines.sort();  // in the same order as expectedIndexes
     return lines;
 }
 

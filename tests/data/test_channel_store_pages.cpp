@@ -233,6 +233,35 @@ private slots:
         QCOMPARE(seriesIdsOf(awaitTask(m_db.getSeriesPage(group, order, -5))),
                  expected.mid(0, kPage));
     }
+
+    // A load drops the name-ordered indexes and builds them at its end; reads in between give
+    // the same pages. A load cut short (the process killed) leaves them to the next open.
+    void bulkLoadsRebuildTheIndexesTheyDrop() {
+        auto indexCount = [](LocalDatabaseService& db) {
+            return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                             "'index' AND tbl_name = 'channels'"));
+        };
+        const qint64 all = indexCount(m_db);
+        const auto page = [&] {
+            return idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::movie, std::nullopt,
+                                                         600, ChannelOrder::nameDesc)));
+        };
+        const QStringList before = page();
+        awaitTask(m_db.beginBulkLoad());
+        QCOMPARE(indexCount(m_db), all - 4);
+        QCOMPARE(page(), before);
+        awaitTask(m_db.endBulkLoad());
+        QCOMPARE(indexCount(m_db), all);
+
+        awaitTask(m_db.beginBulkLoad());
+        {
+            InMemorySecureStore secrets;
+            LocalDatabaseService reopened(secrets);
+            QCOMPARE(indexCount(reopened), all);
+        }
+        QCOMPARE(indexCount(m_db), all);
+        QCOMPARE(page(), before);
+    }
 };
 
 STELLACAST_TEST_MAIN(TestChannelStorePages)
