@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
                 double(openClock.nsecsElapsed()) / 1e6);
 
     double worst = 0;
-    for (const auto& [category, label] : {std::pair{ContentCategory::live, "live"},
-                                          std::pair{ContentCategory::movie, "movie"}}) {
+    for (const auto& [category, label] :
+         {std::pair{ContentCategory::live, "live"}, std::pair{ContentCategory::movie, "movie"}}) {
         const int total = QCoro::waitFor(db.countChannels(category));
         std::printf("%s: %d rows\n", label, total);
         worst = std::max(worst, channelPages(db, category, label, std::nullopt, total));
@@ -146,13 +146,13 @@ int main(int argc, char** argv) {
     for (const auto& group : groups) {
         const int count = group ? seriesGroups.first().count : series;
         for (const auto& [label, order] : kSeriesOrders) {
-            std::printf("  series %-16s %-30s", label, group ? qPrintable(group->left(28)) : "(all)");
-            const double whole =
-                slowest([&] { QCoro::waitFor(db.getSeriesList(group, order)); });
+            std::printf("  series %-16s %-30s", label,
+                        group ? qPrintable(group->left(28)) : "(all)");
+            const double whole = slowest([&] { QCoro::waitFor(db.getSeriesList(group, order)); });
             std::printf(" getSeriesList %.1f ms |", whole);
             for (int offset : offsetsFor(std::min(count, 500))) {
-                const double ms = slowest(
-                    [&] { QCoro::waitFor(db.getSeriesPage(group, order, offset)); });
+                const double ms =
+                    slowest([&] { QCoro::waitFor(db.getSeriesPage(group, order, offset)); });
                 (offset == 0 ? seriesFirst : seriesLater) =
                     std::max(offset == 0 ? seriesFirst : seriesLater, ms);
                 std::printf(" @%d %.1f ms", offset, ms);
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     // Opening an M3U series the first time: its episodes come from a scan of the playlist's
     // cached download and are stored; later openings read them from the store.
     const QList<Playlist> playlists = QCoro::waitFor(db.getPlaylists());
-    const QList<SeriesItem> some = QCoro::waitFor(db.getSeriesPage(std::nullopt, SeriesOrder::titleAsc, 120));
+    const QList<SeriesItem> some =
+        QCoro::waitFor(db.getSeriesPage(std::nullopt, SeriesOrder::titleAsc, 120));
     if (playlists.isEmpty() || playlists.first().type != PlaylistType::m3u || some.isEmpty())
         return 0;
     PlaylistParserService parser;
@@ -182,8 +183,9 @@ int main(int argc, char** argv) {
         const QList<int> seasons = QCoro::waitFor(db.getSeasons(opened.seriesId));
         if (!seasons.isEmpty()) QCoro::waitFor(db.getEpisodes(opened.seriesId, seasons.first()));
     });
-    std::printf("series \"%s\": first open scan %.0f ms (%lld episodes), stored by %.0f ms "
-                "(goal 1000 ms); later open (seasons + first season) %.1f ms (goal 50 ms)\n",
-                qPrintable(opened.title), scanMs, qlonglong(episodes.size()), storedMs, later);
+    std::printf(
+        "series \"%s\": first open scan %.0f ms (%lld episodes), stored by %.0f ms "
+        "(goal 1000 ms); later open (seasons + first season) %.1f ms (goal 50 ms)\n",
+        qPrintable(opened.title), scanMs, qlonglong(episodes.size()), storedMs, later);
     return 0;
 }

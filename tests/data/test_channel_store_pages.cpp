@@ -25,10 +25,10 @@ constexpr int kPage = 60;
 // names, shared sort hints, missing group orders, entries without a group, accents.
 QList<ChannelItem> generatedEntries() {
     std::mt19937 random(7);
-    const QStringList words{"news", "News", "NEWS", "Sport", "sport", "Émile", "émile", "Zed",
-                            "alpha", "Alpha", "_x", "%y", "Ökö", "b", "B", "Cinema"};
-    const QList<std::optional<QString>> groups{std::nullopt, "UK | News", "uk | news", "Movies",
-                                               "Adult", "Kids"};
+    const QStringList words{"news",  "News",  "NEWS", "Sport", "sport", "Émile", "émile", "Zed",
+                            "alpha", "Alpha", "_x",   "%y",    "Ökö",   "b",     "B",     "Cinema"};
+    const QList<std::optional<QString>> groups{std::nullopt, "UK | News", "uk | news",
+                                               "Movies",     "Adult",     "Kids"};
     QList<ChannelItem> items;
     const std::pair<ContentCategory, int> sections[] = {
         {ContentCategory::live, 700}, {ContentCategory::movie, 1300}, {ContentCategory::series, 0}};
@@ -37,8 +37,8 @@ QList<ChannelItem> generatedEntries() {
             const QString id = QStringLiteral("%1_%2").arg(enumName(category)).arg(i);
             QString name = words.at(int(random() % words.size()));
             if (random() % 3 != 0) name += QStringLiteral(" %1").arg(random() % 50);
-            ChannelItem item = makeEntry(id, category, groups.at(int(random() % groups.size())),
-                                         name);
+            ChannelItem item =
+                makeEntry(id, category, groups.at(int(random() % groups.size())), name);
             if (random() % 5 != 0) item.groupOrder = int(random() % 4);
             if (random() % 4 == 0) item.sortHint = int(random() % 30);
             items.append(item);
@@ -49,8 +49,8 @@ QList<ChannelItem> generatedEntries() {
         const QString series = QStringLiteral("s%1").arg(s);
         const QString title = words.at(int(random() % words.size())) + QString::number(s % 40);
         const std::optional<QString> group = groups.at(int(random() % groups.size()));
-        ChannelItem card = makeEpisode(series + "_card", series, title, std::nullopt,
-                                       std::nullopt, group);
+        ChannelItem card =
+            makeEpisode(series + "_card", series, title, std::nullopt, std::nullopt, group);
         card.streamUrl.clear();
         card.seriesTitle = random() % 6 == 0 ? std::nullopt : std::optional<QString>(title);
         if (random() % 3 == 0) card.seriesId.reset();  // a series named by its row
@@ -58,8 +58,8 @@ QList<ChannelItem> generatedEntries() {
         items.append(card);
         for (int e = 0; e < int(random() % 4); ++e)
             items.append(makeEpisode(series + QStringLiteral("_e%1").arg(e), card.seriesId,
-                                     title + QStringLiteral(" S1E%1").arg(e), int(random() % 3),
-                                     e, group));
+                                     title + QStringLiteral(" S1E%1").arg(e), int(random() % 3), e,
+                                     group));
     }
     // Written out of order, so rowid, sort order and name disagree.
     std::shuffle(items.begin(), items.end(), random);
@@ -122,9 +122,8 @@ private slots:
 
         // The reference: the same rows with only the schema's own indexes.
         const QString copy = m_folder.filePath(QStringLiteral("reference.db"));
-        awaitTask(m_db.run([copy](SqliteConnection& c) {
-            c.execute(QStringLiteral("VACUUM INTO ?"), {copy});
-        }));
+        awaitTask(m_db.run(
+            [copy](SqliteConnection& c) { c.execute(QStringLiteral("VACUUM INTO ?"), {copy}); }));
         QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &m_reference), SQLITE_OK);
         for (const auto& [name, columns] : pageIndexes())
             QCOMPARE(sqlite3_exec(m_reference,
@@ -173,7 +172,8 @@ private slots:
                QStringLiteral(" LIMIT ? OFFSET ?");
         int pages = 0;
         for (int offset = 0;; offset += kPage) {
-            const QStringList expected = column(m_reference, sql, params + QVariantList{kPage, offset}, 0);
+            const QStringList expected =
+                column(m_reference, sql, params + QVariantList{kPage, offset}, 0);
             const QStringList actual =
                 idsOf(awaitTask(m_db.getChannelsPaged(category, group, offset, order)));
             QCOMPARE(actual, expected);
@@ -243,8 +243,8 @@ private slots:
         };
         const qint64 all = indexCount(m_db);
         const auto page = [&] {
-            return idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::movie, std::nullopt,
-                                                         600, ChannelOrder::nameDesc)));
+            return idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::movie, std::nullopt, 600,
+                                                         ChannelOrder::nameDesc)));
         };
         const QStringList before = page();
         awaitTask(m_db.beginBulkLoad());

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "await_task.h"
+#include "browse_test_scope.h"
 #include "channel_store_fixture.h"
 #include "core/utils/app_identity.h"
 #include "data/services/app_preferences_service.h"
@@ -19,7 +20,6 @@
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
-#include "browse_test_scope.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -111,8 +111,8 @@ private slots:
         QTest::addColumn<QString>("label");
         // Written in the order b, a, C (rowids grow); names make the orders differ.
         QTest::newRow("playlist default")
-            << ContentSortOrder::playlistDefault << QStringList{"Zeta", "alpha", "Beta"}
-            << "m0" << "Default (Playlist Order)";
+            << ContentSortOrder::playlistDefault << QStringList{"Zeta", "alpha", "Beta"} << "m0"
+            << "Default (Playlist Order)";
         QTest::newRow("name, case ignored")
             << ContentSortOrder::nameAsc << QStringList{"alpha", "Beta", "Zeta"} << "m1"
             << "Sort";
@@ -244,11 +244,21 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("found under All") << "all" << "n2" << "n2";
-        QTest::newRow("not on the first page") << "all" << "s65" << "s65";
-        QTest::newRow("in another group") << "Sports" << "n2" << "s0";
-        QTest::newRow("adult channel") << "all" << "x1" << "";
-        QTest::newRow("nothing stored") << "all" << "" << "n0";
+        QTest::newRow("found under All") << "all"
+                                         << "n2"
+                                         << "n2";
+        QTest::newRow("not on the first page") << "all"
+                                               << "s65"
+                                               << "s65";
+        QTest::newRow("in another group") << "Sports"
+                                          << "n2"
+                                          << "s0";
+        QTest::newRow("adult channel") << "all"
+                                       << "x1"
+                                       << "";
+        QTest::newRow("nothing stored") << "all"
+                                        << ""
+                                        << "n0";
     }
     void selectionRestore() {
         QFETCH(QString, group);

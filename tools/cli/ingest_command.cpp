@@ -85,7 +85,9 @@ QCoro::Task<void> passBatch(std::shared_ptr<Ingest> ingest, PlaylistsNotifier::B
 QCoro::Task<void> parseFile(QString path, QString playlistId,
                             PlaylistParserService::BatchCallback callback) {
     PlaylistParserService parser;
-    co_await parser.parseLocalFile(path, playlistId, PlaylistParserService::m3uCachePath(playlistId),
+    QString cachePath =
+        PlaylistParserService::m3uCachePath(playlistId);  // docs/coroutines.md, rule 1
+    co_await parser.parseLocalFile(std::move(path), std::move(playlistId), std::move(cachePath),
                                    std::move(callback), PlaylistParserService::Collect::none);
 }
 

@@ -18,9 +18,9 @@
 #include "data/services/cloud/device_identity.h"
 #include "data/services/keychain_secure_store.h"
 #include "data/services/local_database_service.h"
-#include "stall_meter.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/playlists_notifier.h"
+#include "stall_meter.h"
 
 namespace stellacast::cli {
 

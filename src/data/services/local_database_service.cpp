@@ -1,10 +1,10 @@
 #include "data/services/local_database_service.h"
 
 #include <QDateTime>
-#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "core/utils/app_identity.h"
 #include "data/services/database/database_schema.h"

@@ -52,8 +52,8 @@ QString linkedServerId(const Playlist& playlist) {
 // The local form of one listed playlist, keeping the identity and times of the playlist it
 // matches (by server id, then by "srv_" id). Fails on a text member of another JSON type.
 Playlist mergedPlaylist(const QJsonObject& entry, const QString& serverId,
-                    const QHash<QString, Playlist>& byId,
-                    const QHash<QString, Playlist>& byServerId) {
+                        const QHash<QString, Playlist>& byId,
+                        const QHash<QString, Playlist>& byServerId) {
     std::optional<Playlist> existing;
     if (byServerId.contains(serverId))
         existing = byServerId.value(serverId);

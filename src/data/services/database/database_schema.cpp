@@ -127,8 +127,8 @@ void dropIndexesForBulkLoad(SqliteConnection& db) {
     db.transaction([&] {
         for (const ExtraIndex& index : kExtraIndexes)
             if (index.rebuiltAfterLoads)
-                db.execute(QStringLiteral("DROP INDEX IF EXISTS %1")
-                               .arg(QLatin1String(index.name)));
+                db.execute(
+                    QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
     });
 }
 
