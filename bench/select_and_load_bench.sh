@@ -13,7 +13,7 @@ build="$(cd "${1:?usage: select_and_load_bench.sh <build-dir> [entries]}" && pwd
 entries="${2:-500000}"
 here="$(cd "$(dirname "$0")" && pwd)"
 shared="$here/../../shared/bench"
-[ -f "$shared/gen_m3u.py" ] || shared=/work/shared/bench
+[ -f "$shared/peer_parse.js" ] || shared=/work/shared/bench
 modules="${PEER_MODULES:-/tmp/peer/node_modules}"
 [ -d "$modules/iptv-playlist-parser" ] || {
     echo "peer parser missing: npm install --prefix /tmp/peer iptv-playlist-parser@0.15.2" >&2
@@ -22,16 +22,9 @@ modules="${PEER_MODULES:-/tmp/peer/node_modules}"
 work="$(mktemp -d)"
 trap 'kill ${server:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 
-playlist="$work/p$entries.m3u"
-python3 "$shared/gen_m3u.py" "$entries" "$playlist" --seed 42 >/dev/null
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server=$!
-for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
-url="http://127.0.0.1:$port/$(basename "$playlist")"
-
 # shellcheck source=measure.sh
 source "$here/measure.sh"
+serve_playlist "$entries"
 
 echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores, node $(node --version)"
 cli="$build/tools/stellacast-cli"

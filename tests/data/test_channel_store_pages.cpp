@@ -87,18 +87,6 @@ QStringList column(sqlite3* db, const QString& sql, const QVariantList& params, 
     return values;
 }
 
-QStringList idsOf(const QList<ChannelItem>& items) {
-    QStringList ids;
-    for (const auto& item : items) ids << item.id;
-    return ids;
-}
-
-QStringList seriesIdsOf(const QList<SeriesItem>& series) {
-    QStringList ids;
-    for (const auto& item : series) ids << item.seriesId;
-    return ids;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(std::optional<stellacast::ChannelOrder>)
