@@ -1,6 +1,7 @@
 // The store's share of an ingest: parses a playlist file into memory first (not timed), then
 // writes the records into an empty store exactly as an ingest does (store opened, rows of the
-// playlist deleted, chunks of 2,000 in one transaction each, single-series groups cleaned up,
+// playlist deleted, name-ordered indexes dropped, chunks of 2,000 in one transaction each, the
+// indexes built again, single-series groups cleaned up,
 // the playlist stored with its refresh time) and times only that. ingest_bench.sh compares it with
 // a full ingest of the same playlist.
 //
@@ -70,6 +71,8 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
     co_await add;
     auto clear = db.replaceChannelsForPlaylist(playlist.id, {});
     co_await clear;
+    auto begin = db.beginBulkLoad();
+    co_await begin;
     QList<ChannelItem> pending;
     int start = 0;
     for (auto& batch : batches) {
@@ -85,8 +88,15 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
             }
         }
     }
+    const qint64 written = clock.nsecsElapsed();
+    auto end = db.endBulkLoad();
+    co_await end;
+    const qint64 indexed = clock.nsecsElapsed();
     auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
     co_await cleanup;
+    std::printf("  open + chunks %.2f s, index build %.2f s, cleanup + statistics %.2f s\n",
+                double(written) / 1e9, double(indexed - written) / 1e9,
+                double(clock.nsecsElapsed() - indexed) / 1e9);
     auto loaded = db.upsertPlaylist(playlist.copyWith({.lastRefreshedAt = Timestamp::now()}));
     co_await loaded;
     co_return double(clock.nsecsElapsed()) / 1e9;

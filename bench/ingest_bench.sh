@@ -8,27 +8,19 @@ set -euo pipefail
 build="$(cd "${1:?usage: ingest_bench.sh <build-dir> [entries]}" && pwd)"
 entries="${2:-500000}"
 here="$(cd "$(dirname "$0")" && pwd)"
-gen="$here/../../shared/bench/gen_m3u.py"
-[ -f "$gen" ] || gen=/work/shared/bench/gen_m3u.py
 work="$(mktemp -d)"
 trap 'kill ${server:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 
-playlist="$work/p$entries.m3u"
-python3 "$gen" "$entries" "$playlist" --seed 42 >/dev/null
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server=$!
-for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
-
 # shellcheck source=measure.sh
 source "$here/measure.sh"
+serve_playlist "$entries"
 
 echo "playlist: $entries entries, $(du -m "$playlist" | cut -f1) MB, served by python3 -m http.server on 127.0.0.1; $(nproc) cores"
 for run in $(seq "${RUNS:-3}"); do
     echo "-- run $run, load $(cut -d' ' -f1 /proc/loadavg)"
     read -r store_wall store_mb < <(measure store "$build/bench/bench_ingest_store_only" "$playlist")
     read -r ingest_wall ingest_mb < <(measure ingest "$build/tools/stellacast-cli" ingest \
-        "http://127.0.0.1:$port/$(basename "$playlist")" --name Bench)
+        "$url" --name Bench)
     store_s=$(sed -n 's/.* in \([0-9.]*\) s,.*/\1/p' "$work/store.out")
     ingest_s=$(sed -n 's/^ingested .*rows, \([0-9.]*\) s,.*/\1/p' "$work/ingest.err")
     grep "store only" "$work/store.out"

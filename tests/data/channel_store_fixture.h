@@ -44,6 +44,19 @@ inline ChannelItem makeEpisode(const QString& id, std::optional<QString> seriesI
     return item;
 }
 
+// The ids of entries or series, in order, for comparing pages.
+inline QStringList idsOf(const QList<ChannelItem>& items) {
+    QStringList ids;
+    for (const auto& item : items) ids << item.id;
+    return ids;
+}
+
+inline QStringList seriesIdsOf(const QList<SeriesItem>& series) {
+    QStringList ids;
+    for (const auto& item : series) ids << item.seriesId;
+    return ids;
+}
+
 // Empties the tables between cases; every case starts from an empty store.
 inline void clearStore(LocalDatabaseService& db) {
     awaitTask(db.run([](SqliteConnection& c) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace stellacast::test {
@@ -77,6 +78,18 @@ inline const std::vector<LegacyIndex>& currentIndexes() {
         {"idx_ch_group", "CREATE INDEX idx_ch_group ON channels (category, group_name)", 1},
         {"idx_ch_sort", "CREATE INDEX idx_ch_sort ON channels (sort_order)", 3},
         {"idx_ch_name", "CREATE INDEX idx_ch_name ON channels (name COLLATE NOCASE)", 1},
+    };
+    return indexes;
+}
+
+// The page indexes every open adds when they are missing, whatever the file's version.
+inline const std::vector<std::pair<const char*, const char*>>& pageIndexes() {
+    static const std::vector<std::pair<const char*, const char*>> indexes{
+        {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order"},
+        {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order"},
+        {"idx_ch_page_name", "category, name COLLATE NOCASE"},
+        {"idx_ch_page_plain_name", "category, name"},
+        {"idx_ch_page_plain_name_desc", "category, name DESC"},
     };
     return indexes;
 }
@@ -220,15 +233,20 @@ inline QStringList describeIndexes(RawDatabase& db) {
                             "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name")))
         lines << QStringLiteral("%1|%2|%3")
                      .arg(row[0].toString(), row[1].toString(), row[2].toString());
+    lines.sort();  // in the same order as expectedIndexes
     return lines;
 }
 
+// The indexes of a file of the given version once the store has opened it.
 inline QStringList expectedIndexes(int version) {
     QStringList lines;
     for (const auto& index : currentIndexes())
         if (index.since <= version)
             lines << QStringLiteral("%1|channels|%2")
                          .arg(QLatin1String(index.name), QLatin1String(index.sql));
+    for (const auto& [name, columns] : pageIndexes())
+        lines << QStringLiteral("%1|channels|CREATE INDEX %1 ON channels (%2)")
+                     .arg(QLatin1String(name), QLatin1String(columns));
     lines.sort();
     return lines;
 }

@@ -16,18 +16,6 @@ Q_DECLARE_METATYPE(std::optional<stellacast::ContentCategory>)
 
 namespace {
 
-QStringList idsOf(const QList<ChannelItem>& items) {
-    QStringList ids;
-    for (const auto& item : items) ids << item.id;
-    return ids;
-}
-
-QStringList seriesIdsOf(const QList<SeriesItem>& series) {
-    QStringList ids;
-    for (const auto& item : series) ids << item.seriesId;
-    return ids;
-}
-
 QStringList groupNames(const QList<GroupCount>& groups) {
     QStringList names;
     for (const auto& group : groups) names << group.name;

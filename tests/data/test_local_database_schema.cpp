@@ -51,14 +51,17 @@ private slots:
 
         RawDatabase raw(databasePath(), false);
         QCOMPARE(raw.userVersion(), 10);
-        // Creation order: the two tables, the five indexes, then the two other tables.
+        // Creation order: the two tables, the five indexes, the two other tables, then the page
+        // indexes (added on every open that finds them missing).
         QStringList order;
         for (const auto& row : raw.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid")))
             order << row[0].toString();
         QCOMPARE(order, (QStringList{"playlists", "channels", "idx_ch_playlist", "idx_ch_category",
                                      "idx_ch_group", "idx_ch_sort", "idx_ch_name", "watch_history",
-                                     "favorites"}));
+                                     "favorites", "idx_ch_page_default", "idx_ch_page_custom",
+                                     "idx_ch_page_name", "idx_ch_page_plain_name",
+                                     "idx_ch_page_plain_name_desc"}));
         for (const QString& table : test::tableNames())
             QCOMPARE(test::describeTable(raw, table),
                      test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, 10)));
@@ -123,7 +126,8 @@ private slots:
             QCOMPARE(
                 test::describeTable(raw, table),
                 test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, columnsOf)));
-        // No upgrade step creates an index: a database keeps the ones it had.
+        // No upgrade step creates an index of its own: a database keeps the ones it had and
+        // gains the page indexes.
         QCOMPARE(test::describeIndexes(raw), test::expectedIndexes(version));
 
         // Added columns take their defaults on existing rows; the rows themselves stay.

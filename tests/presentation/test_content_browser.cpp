@@ -8,16 +8,18 @@
 #include <QTemporaryDir>
 
 #include "await_task.h"
+#include "browse_test_scope.h"
 #include "channel_store_fixture.h"
 #include "core/utils/app_identity.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
+#include "fixture_http_server.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
+#include "presentation/providers/playlists_notifier.h"
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
-#include "browse_test_scope.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -109,8 +111,8 @@ private slots:
         QTest::addColumn<QString>("label");
         // Written in the order b, a, C (rowids grow); names make the orders differ.
         QTest::newRow("playlist default")
-            << ContentSortOrder::playlistDefault << QStringList{"Zeta", "alpha", "Beta"}
-            << "m0" << "Default (Playlist Order)";
+            << ContentSortOrder::playlistDefault << QStringList{"Zeta", "alpha", "Beta"} << "m0"
+            << "Default (Playlist Order)";
         QTest::newRow("name, case ignored")
             << ContentSortOrder::nameAsc << QStringList{"alpha", "Beta", "Zeta"} << "m1"
             << "Sort";
@@ -242,11 +244,21 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("found under All") << "all" << "n2" << "n2";
-        QTest::newRow("not on the first page") << "all" << "s65" << "s65";
-        QTest::newRow("in another group") << "Sports" << "n2" << "s0";
-        QTest::newRow("adult channel") << "all" << "x1" << "";
-        QTest::newRow("nothing stored") << "all" << "" << "n0";
+        QTest::newRow("found under All") << "all"
+                                         << "n2"
+                                         << "n2";
+        QTest::newRow("not on the first page") << "all"
+                                               << "s65"
+                                               << "s65";
+        QTest::newRow("in another group") << "Sports"
+                                          << "n2"
+                                          << "s0";
+        QTest::newRow("adult channel") << "all"
+                                       << "x1"
+                                       << "";
+        QTest::newRow("nothing stored") << "all"
+                                        << ""
+                                        << "n0";
     }
     void selectionRestore() {
         QFETCH(QString, group);
@@ -325,17 +337,38 @@ private slots:
         QCOMPARE(browser->paneEntries()->entries().first().id, QStringLiteral("l2"));
     }
 
-    // A playlist that finishes loading reloads the groups and starts the list over.
+    // A refresh that finishes reloads the groups and starts the list over, also on the manager
+    // made afresh after a synchronisation; its progress events, a failed refresh and the
+    // loading marks alone (which only show the banner) do not.
     void refreshReloads() {
+        test::FixtureHttpServer sources;
+        sources.setResponse("/list.m3u", {200,
+                                          "#EXTM3U\n#EXTINF:-1 group-title=\"H\",Two\n"
+                                          "http://127.0.0.1:9/2.ts\n"});
+        sources.setResponse("/gone.m3u", {404, "gone"});
         store({entry("1", ContentCategory::live, "G")});
         auto browser = open(ContentCategory::live);
+        auto playlist = [&](const QString& id, const QString& path) {
+            Playlist made;
+            made.id = id;
+            made.name = id;
+            made.type = PlaylistType::m3u;
+            made.m3uUrl = sources.url(path).toString();
+            made.createdAt = Timestamp::now();
+            test::awaitTask(db().upsertPlaylist(made));
+            return made;
+        };
+
         m_container->setPlaylistLoading("p1", true);
         QVERIFY(browser->stillLoading());
-        store({entry("2", ContentCategory::live, "H")});
-        QCOMPARE(browser->reloadCounter(), 0);
         m_container->setPlaylistLoading("p1", false);
-        QCOMPARE(browser->reloadCounter(), 1);
         QVERIFY(!browser->stillLoading());
+        test::awaitTask(m_container->playlists()->refreshPlaylist(playlist("bad", "/gone.m3u")));
+        QCOMPARE(browser->reloadCounter(), 0);
+
+        m_container->invalidatePlaylists();  // as after a cloud synchronisation
+        test::awaitTask(m_container->playlists()->refreshPlaylist(playlist("good", "/list.m3u")));
+        QCOMPARE(browser->reloadCounter(), 1);
         QVERIFY(eventually([&] { return browser->groups()->groups().size() == 2; }));
         QVERIFY(eventually([&] { return browser->entries()->rowCount() == 2; }));
     }

@@ -1,9 +1,10 @@
 // stellacast-cli ingest <http-url|file> [--name NAME]
 // stellacast-cli ingest --xtream HOST USERNAME PASSWORD [--name NAME]
 // Stores a new playlist (an M3U source, or an Xtream Codes account given as such or as an
-// Xtream-style link) and loads it as the player's playlist manager does: its rows are
-// deleted, the parsed entries are written in chunks of at least 2,000 (each chunk in its own
-// transaction), single-series groups are cleaned up, and the last-refresh time is set.
+// Xtream-style link) and loads it through the player's playlist manager, as a refresh in the
+// app does: on the manager's serial chain, its rows deleted, the parsed entries written in the
+// manager's chunks (each in its own transaction), single-series groups cleaned up, and the
+// last-refresh time set. Other playlists stay loaded.
 // Progress goes to stderr (one live line on a terminal); the last line sums the run up.
 
 #include <unistd.h>
@@ -17,10 +18,13 @@
 #include <utility>
 
 #include "cli_command.h"
+#include "cli_manager.h"
 #include "cli_store.h"
 #include "core/utils/error.h"
 #include "core/utils/xtream_link.h"
 #include "data/services/playlist_parser_service.h"
+#include "presentation/providers/playlist_operation_chains.h"
+#include "presentation/providers/playlists_notifier.h"
 #include "stall_meter.h"
 
 namespace stellacast::cli {
@@ -28,31 +32,32 @@ namespace {
 
 constexpr const char* kUsage =
     "ingest <http-url|file> [--name NAME] | ingest --xtream HOST USERNAME PASSWORD [--name NAME]";
-constexpr qsizetype kChunkEntries = 2000;
 
-// The running state of one ingest, shared with the batch callback.
+// What one ingest has seen of the batches it handed to the manager.
 struct Ingest {
-    LocalDatabaseService* db = nullptr;
-    QString playlistId;
-    QList<ChannelItem> pending;
     qsizetype received = 0;
-    qsizetype saved = 0;
     qsizetype seriesRows = 0;
-    int nextStartIndex = 0;
-    // A chunk the store refused: the parse goes on, but the ingest must not end as a success
-    // with entries silently missing.
-    std::optional<QString> storeFailure;
     bool terminal = isatty(fileno(stderr)) != 0;
     qsizetype lastReported = 0;
-    qint64 storeNanoseconds = 0;  // time the chunk writes took, to tell store from parse time
+    // Time spent inside the manager's batch step, which is where its chunk writes happen: tells
+    // store time from parse time.
+    qint64 storeNanoseconds = 0;
+    bool finished = false;
+
+    // The manager writes whole chunks as they fill, so while the source runs the rows saved
+    // are the received ones down to a whole chunk; at the end, all of them.
+    qsizetype saved() const {
+        if (finished) return received;
+        return received - received % PlaylistsNotifier::kChunkEntries;
+    }
 
     void report(bool last = false) {
         if (terminal) {
             std::fprintf(stderr, "\rreceived %lld, saved %lld%s", qlonglong(received),
-                         qlonglong(saved), last ? "\n" : "");
+                         qlonglong(saved()), last ? "\n" : "");
         } else if (last || received - lastReported >= 50000) {
             std::fprintf(stderr, "received %lld, saved %lld\n", qlonglong(received),
-                         qlonglong(saved));
+                         qlonglong(saved()));
         } else {
             return;
         }
@@ -61,47 +66,35 @@ struct Ingest {
     }
 };
 
-QCoro::Task<void> savePending(std::shared_ptr<Ingest> ingest) {
-    if (ingest->pending.isEmpty()) co_return;
-    QList<ChannelItem> chunk = std::exchange(ingest->pending, {});
-    const int start = ingest->nextStartIndex;
-    const qsizetype size = chunk.size();
-    try {
-        QElapsedTimer clock;
-        clock.start();
-        auto write = ingest->db->insertChannelsChunk(std::move(chunk), start);
-        co_await write;
-        ingest->storeNanoseconds += clock.nsecsElapsed();
-    } catch (const Error& error) {
-        ingest->storeFailure = error.message();
-        co_return;
-    }
-    ingest->nextStartIndex += int(size);
-    ingest->saved += size;
-}
-
-QCoro::Task<void> onBatch(std::shared_ptr<Ingest> ingest, QList<ChannelItem> batch) {
+// Counts and times each batch on its way to the manager.
+QCoro::Task<void> passBatch(std::shared_ptr<Ingest> ingest, PlaylistsNotifier::BatchSink sink,
+                            QList<ChannelItem> batch) {
     for (const ChannelItem& item : std::as_const(batch))
         if (item.category == ContentCategory::series && item.streamUrl.isEmpty())
             ++ingest->seriesRows;
     ingest->received += batch.size();
-    // An Xtream account delivers each list whole: it is written in chunks like any other
-    // batches, so no single step (copying, writing or freeing 100,000+ records) holds up the
-    // event loop.
-    for (qsizetype at = 0; at < batch.size(); at += kChunkEntries) {
-        // Once the store has refused a chunk the ingest fails anyway: later records are counted
-        // but not kept, so memory stays bounded.
-        if (ingest->storeFailure) break;
-        if (batch.size() <= kChunkEntries)
-            ingest->pending.append(std::move(batch));
-        else
-            ingest->pending.append(batch.mid(at, kChunkEntries));
-        if (ingest->pending.size() >= kChunkEntries) {
-            auto save = savePending(ingest);
-            co_await save;
-        }
-    }
+    QElapsedTimer clock;
+    clock.start();
+    co_await sink(std::move(batch));
+    ingest->storeNanoseconds += clock.nsecsElapsed();
     ingest->report();
+}
+
+// The entries of a playlist file on this device, through the parse worker, kept in the
+// playlist's cache file as a download would be.
+QCoro::Task<void> parseFile(QString path, QString playlistId,
+                            PlaylistParserService::BatchCallback callback) {
+    PlaylistParserService parser;
+    QString cachePath =
+        PlaylistParserService::m3uCachePath(playlistId);  // docs/coroutines.md, rule 1
+    co_await parser.parseLocalFile(std::move(path), std::move(playlistId), std::move(cachePath),
+                                   std::move(callback), PlaylistParserService::Collect::none);
+}
+
+QCoro::Task<void> fetchPlaylist(Playlist playlist, PlaylistParserService::BatchCallback callback) {
+    PlaylistParserService parser;
+    co_await parser.fetchAndParse(std::move(playlist), std::move(callback),
+                                  PlaylistParserService::Collect::none);
 }
 
 // "--xtream HOST USERNAME PASSWORD", removed from args; nothing when the option is not given.
@@ -135,9 +128,13 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     QElapsedTimer clock;
     clock.start();
     const StallMeter stalls;
-    // An account's password goes to the keyring (the row keeps it only without one).
-    const auto store = account ? openStoreWithKeyring(StoreUse::write) : openStore(StoreUse::write);
-    LocalDatabaseService& db = store->db();
+    // The player's own state container: its store (an account's password goes to the keyring;
+    // the row keeps it only without one) and its playlist manager.
+    const auto container = openManagerContainer();
+    // A command-line import refreshes nothing else: the once-per-run automatic refresh of the
+    // stored playlists counts as done.
+    container->operationChains().takeAutomaticRefreshCheck();
+    LocalDatabaseService& db = container->service<LocalDatabaseService>();
 
     Playlist playlist;
     playlist.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -158,49 +155,47 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     }
     auto add = db.upsertPlaylist(playlist);
     co_await add;
-    auto clear = db.replaceChannelsForPlaylist(playlist.id, {});
-    co_await clear;
+    PlaylistsNotifier* notifier = container->playlists();
+    auto listed = notifier->firstListLoaded();
+    co_await listed;
+    notifier = container->playlists();
 
     auto ingest = std::make_shared<Ingest>();
-    ingest->db = &db;
-    ingest->playlistId = playlist.id;
-    PlaylistParserService::BatchCallback callback = [ingest](QList<ChannelItem> batch) {
-        return onBatch(ingest, std::move(batch));
+    const QString file = http ? QString() : source;
+    PlaylistsNotifier::EntrySource entries = [ingest, file,
+                                              playlist](PlaylistsNotifier::BatchSink sink) {
+        PlaylistParserService::BatchCallback counted = [ingest, sink](QList<ChannelItem> batch) {
+            return passBatch(ingest, sink, std::move(batch));
+        };
+        if (file.isEmpty()) return fetchPlaylist(playlist, std::move(counted));
+        return parseFile(file, playlist.id, std::move(counted));
     };
-    PlaylistParserService parser;
+    std::optional<PlaylistRefreshResult> outcome;
+    QObject::connect(notifier, &PlaylistsNotifier::refreshResults, notifier,
+                     [&outcome](const PlaylistRefreshResult& result) {
+                         if (!result.isProgress()) outcome = result;
+                     });
     try {
-        if (http) {
-            auto parse =
-                parser.fetchAndParse(playlist, callback, PlaylistParserService::Collect::none);
-            co_await parse;
-        } else {
-            auto parse = parser.parseLocalFile(source, playlist.id,
-                                               PlaylistParserService::m3uCachePath(playlist.id),
-                                               callback, PlaylistParserService::Collect::none);
-            co_await parse;
-        }
-        auto rest = savePending(ingest);
-        co_await rest;
-        if (ingest->storeFailure) throw Error(*ingest->storeFailure);
+        auto load = notifier->refreshPlaylistFrom(playlist, std::move(entries));
+        co_await load;
+        if (!outcome) throw Error(QStringLiteral("The load ended without a result"));
+        if (!outcome->isSuccess()) throw Error(outcome->message().value_or(QString()));
     } catch (const Error&) {
         if (ingest->terminal && ingest->received > 0) std::fputc('\n', stderr);
         throw;
     }
-    auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
-    co_await cleanup;
-    auto loaded = db.upsertPlaylist(playlist.copyWith({.lastRefreshedAt = Timestamp::now()}));
-    co_await loaded;
+    ingest->finished = true;
     ingest->report(true);
 
     std::fprintf(stderr, "event loop: longest gap %.0f ms (busy %.0f ms)\n",
                  stalls.longestMilliseconds(), stalls.busiestMilliseconds());
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    const qsizetype entries = ingest->received - ingest->seriesRows;
+    const qsizetype entryCount = ingest->received - ingest->seriesRows;
     std::fprintf(stderr,
                  "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
                  "(chunk writes %.2f s)\n",
-                 qPrintable(playlist.id), qlonglong(entries), qlonglong(ingest->seriesRows),
-                 seconds, seconds > 0 ? double(entries) / seconds : 0.0,
+                 qPrintable(playlist.id), qlonglong(entryCount), qlonglong(ingest->seriesRows),
+                 seconds, seconds > 0 ? double(entryCount) / seconds : 0.0,
                  double(ingest->storeNanoseconds) / 1e9);
     co_return 0;
 }

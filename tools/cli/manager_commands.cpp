@@ -20,6 +20,7 @@
 #include "data/services/local_database_service.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/playlists_notifier.h"
+#include "stall_meter.h"
 
 namespace stellacast::cli {
 
@@ -127,6 +128,7 @@ QCoro::Task<int> loadCommand(QStringList args) {
     PlaylistsNotifier* notifier = co_await readyManager(*container);
     const std::optional<Playlist> playlist = findPlaylist(notifier, args[0]);
     if (!playlist) throw Error(QStringLiteral("No playlist with id %1").arg(args[0]));
+    const StallMeter stalls;
     std::optional<PlaylistRefreshResult> outcome;
     QObject::connect(notifier, &PlaylistsNotifier::refreshResults, notifier,
                      [&outcome](const PlaylistRefreshResult& result) {
@@ -140,6 +142,8 @@ QCoro::Task<int> loadCommand(QStringList args) {
     co_await notifier->selectAndLoad(*playlist);
     if (!outcome) throw Error(QStringLiteral("The load ended without a result"));
     if (!outcome->isSuccess()) throw Error(outcome->message().value_or(QString()));
+    std::fprintf(stderr, "event loop: longest gap %.0f ms (busy %.0f ms)\n",
+                 stalls.longestMilliseconds(), stalls.busiestMilliseconds());
     QJsonObject loaded;
     loaded.insert(QStringLiteral("playlist_id"), playlist->id);
     loaded.insert(QStringLiteral("entries"), outcome->count().value_or(0));

@@ -22,7 +22,13 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
         conditions << QStringLiteral("group_name = ?");
         params << *group;
     }
-    const QString order = orderBy ? orderFragment(*orderBy) : QStringLiteral("name COLLATE NOCASE");
+    QString order = orderBy ? orderFragment(*orderBy) : QStringLiteral("name COLLATE NOCASE");
+    // Rows with equal names keep the order of their rowids, as when SQLite sorts the section
+    // itself. Spelled out for the two plain name orders, so each page is read from the index
+    // that runs its way, not from the other one walked backwards (which would turn such rows
+    // around).
+    if (orderBy == ChannelOrder::nameDesc || orderBy == ChannelOrder::nameAscPlain)
+        order += QStringLiteral(", rowid ASC");
     params << kPageSize << std::max(offset, 0);
     const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
                         conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +

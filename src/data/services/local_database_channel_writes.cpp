@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/utils/error.h"
+#include "data/services/database/database_schema.h"
 #include "data/services/local_database_service.h"
 
 namespace stellacast {
@@ -207,6 +208,16 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
             // Only the speed of later reads depends on it; the cleanup itself is done.
         }
     };
+    co_await run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
+    auto job = [](SqliteConnection& db) { dropIndexesForBulkLoad(db); };
+    co_await run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
+    auto job = [](SqliteConnection& db) { ensurePageIndexes(db); };
     co_await run(std::move(job));
 }
 

@@ -43,10 +43,25 @@ QCoro::Task<std::optional<Playlist>> LocalDatabaseService::getPlaylist(QString i
     co_return co_await completePassword(Playlist::fromJson(rows.first()));
 }
 
-QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
-    // A store that cannot open takes nothing, not even the password for the keyring.
-    auto opened = database();
-    co_await opened;
+namespace {
+
+// Writes one playlist row (replacing the row with the same id) inside the caller's job.
+void writePlaylistRow(SqliteConnection& db, const MapForm& row) {
+    QStringList columns;
+    QVariantList values;
+    for (const auto& [key, value] : row) {
+        columns << key;
+        values << value;
+    }
+    const QString placeholders = QStringList(QList<QString>(values.size(), "?")).join(',');
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO playlists (%1) VALUES (%2)")
+                   .arg(columns.join(','), placeholders),
+               values);
+}
+
+}  // namespace
+
+QCoro::Task<MapForm> LocalDatabaseService::storedRow(Playlist playlist) {
     bool storedSecurely = false;
     if (playlist.xtreamPassword && !playlist.xtreamPassword->isEmpty()) {
         try {
@@ -61,34 +76,55 @@ QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
         for (auto& [key, value] : row)
             if (key == QLatin1String("xtream_password")) value = QString();
     }
-    auto job = [row](SqliteConnection& db) {
-        QStringList columns;
-        QVariantList values;
-        for (const auto& [key, value] : row) {
-            columns << key;
-            values << value;
-        }
-        const QString placeholders = QStringList(QList<QString>(values.size(), "?")).join(',');
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO playlists (%1) VALUES (%2)")
-                       .arg(columns.join(','), placeholders),
-                   values);
+    co_return row;
+}
+
+QCoro::Task<void> LocalDatabaseService::upsertPlaylist(Playlist playlist) {
+    QList<Playlist> one{std::move(playlist)};
+    co_await upsertPlaylists(std::move(one));
+}
+
+QCoro::Task<void> LocalDatabaseService::upsertPlaylists(QList<Playlist> playlists) {
+    if (playlists.isEmpty()) co_return;
+    // A store that cannot open takes nothing, not even the passwords for the keyring.
+    auto opened = database();
+    co_await opened;
+    QList<MapForm> rows;
+    rows.reserve(playlists.size());
+    for (Playlist& playlist : playlists) rows.append(co_await storedRow(std::move(playlist)));
+    // One job and one transaction for the lot: a merge of hundreds of playlists costs one
+    // commit, not one per playlist.
+    auto job = [rows](SqliteConnection& db) {
+        db.transaction([&] {
+            for (const MapForm& row : rows) writePlaylistRow(db, row);
+        });
     };
     co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::deletePlaylist(QString id) {
+    QStringList one{std::move(id)};
+    co_await deletePlaylists(std::move(one));
+}
+
+QCoro::Task<void> LocalDatabaseService::deletePlaylists(QStringList ids) {
+    if (ids.isEmpty()) co_return;
     // One transaction, so a failure never leaves a playlist row without its entries.
-    auto deleteRows = [id](SqliteConnection& db) {
+    auto deleteRows = [ids](SqliteConnection& db) {
         db.transaction([&] {
-            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
-            db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
+            for (const QString& id : ids) {
+                db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {id});
+                db.execute(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
+            }
         });
     };
     co_await run(std::move(deleteRows));
-    try {
-        co_await m_secureStore.remove(pwKey(id));
-    } catch (const std::exception&) {
-        // A keyring failure never fails a playlist operation.
+    for (const QString& id : std::as_const(ids)) {
+        try {
+            co_await m_secureStore.remove(pwKey(id));
+        } catch (const std::exception&) {
+            // A keyring failure never fails a playlist operation.
+        }
     }
 }
 

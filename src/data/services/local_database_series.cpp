@@ -12,14 +12,20 @@ namespace {
 
 constexpr int kSeriesListLimit = 500;
 constexpr int kSeriesSearchLimit = 60;
+constexpr int kSeriesPageSize = 60;
 
+// "rowid" in a grouped statement (the recentlyAdded order) is the rowid of the last row SQLite
+// happens to visit in each series, so the answer depends on the order rows are read in. The
+// series reads always walk the section's own index, whatever other indexes the file has, so
+// they answer as they always have.
 const QString& seriesColumns() {
     static const QString text = QStringLiteral(
         "SELECT COALESCE(series_id, name) as series_id, "
         "COALESCE(MIN(series_title), series_id, name) as title, MIN(logo_url) as poster, "
         "MIN(group_name) as group_name, MIN(playlist_id) as playlist_id, "
         "COUNT(CASE WHEN stream_url != '' THEN 1 END) as episode_count, "
-        "MAX(COALESCE(season, 1)) as max_season FROM channels WHERE ");
+        "MAX(COALESCE(season, 1)) as max_season FROM channels INDEXED BY idx_ch_category "
+        "WHERE ");
     return text;
 }
 
@@ -39,6 +45,23 @@ QList<SeriesItem> selectSeries(SqliteConnection& db, const QString& sql,
 
 QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesList(std::optional<QString> group,
                                                                    SeriesOrder orderBy) {
+    auto read = seriesRange(std::move(group), orderBy, 0, kSeriesListLimit);
+    co_return co_await read;
+}
+
+QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesPage(std::optional<QString> group,
+                                                                   SeriesOrder orderBy,
+                                                                   int offset) {
+    offset = std::max(offset, 0);
+    const int limit = std::min(kSeriesPageSize, kSeriesListLimit - offset);
+    if (limit <= 0) co_return {};
+    auto read = seriesRange(std::move(group), orderBy, offset, limit);
+    co_return co_await read;
+}
+
+QCoro::Task<QList<SeriesItem>> LocalDatabaseService::seriesRange(std::optional<QString> group,
+                                                                 SeriesOrder orderBy, int offset,
+                                                                 int limit) {
     QString sql = seriesColumns() + QStringLiteral("category = 'series'");
     QVariantList params;
     if (group) {
@@ -47,7 +70,7 @@ QCoro::Task<QList<SeriesItem>> LocalDatabaseService::getSeriesList(std::optional
     }
     sql += seriesGrouping() + QStringLiteral(" ORDER BY ") + orderFragment(orderBy) +
            QStringLiteral(" LIMIT ? OFFSET ?");
-    params << kSeriesListLimit << 0;
+    params << limit << offset;
     auto job = [sql, params](SqliteConnection& db) { return selectSeries(db, sql, params); };
     co_return co_await run(std::move(job));
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "core/utils/app_identity.h"
 #include "data/services/database/database_schema.h"
@@ -92,6 +93,18 @@ void LocalDatabaseService::open() {
                 QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             prepareSchema(*connection, kSchemaVersion);
             connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
+            // In WAL mode NORMAL syncs at checkpoints, not at every commit: a killed process
+            // still leaves a sound file with every committed chunk, and a refresh's hundreds of
+            // commits stop waiting for the disk each time.
+            connection->executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            try {
+                ensurePageIndexes(*connection);
+            } catch (const SqliteError& failure) {
+                // Only the speed of page reads depends on them (another process may be
+                // writing just now): the next open tries again.
+                std::fprintf(stderr, "Could not add the page indexes: %s\n",
+                             qPrintable(failure.message()));
+            }
         } catch (const SqliteError& failure) {
             if (!m_readOnlyFallback || !existed || !cannotWrite(failure.code())) throw;
             // A store that is already up to date can still be read.

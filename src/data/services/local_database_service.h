@@ -65,7 +65,11 @@ public:
     QCoro::Task<QList<Playlist>> getPlaylists();
     QCoro::Task<std::optional<Playlist>> getPlaylist(QString id);
     QCoro::Task<void> upsertPlaylist(Playlist playlist);
+    // Several playlists in one transaction (the cloud merge).
+    QCoro::Task<void> upsertPlaylists(QList<Playlist> playlists);
     QCoro::Task<void> deletePlaylist(QString id);
+    // Several playlists with their entries in one transaction.
+    QCoro::Task<void> deletePlaylists(QStringList ids);
     QCoro::Task<void> setPlaylistHasPin(QString id, bool hasPin);
 
     // --- channel writes ---
@@ -73,6 +77,12 @@ public:
     QCoro::Task<void> insertChannelsChunk(QList<ChannelItem> items, int startIndex);
     QCoro::Task<void> replaceSeriesEpisodes(QString seriesId, QList<ChannelItem> items);
     QCoro::Task<void> cleanupFakeSeriesGroups(QString playlistId);
+    // Brackets a refresh's chunk writes: the indexes kept in name order are dropped at the start
+    // and built once at the end, instead of being rewritten with every chunk. Reads in between
+    // give the same rows, more slowly. A load cut short leaves them to the next open (or the
+    // next load's end) to build.
+    QCoro::Task<void> beginBulkLoad();
+    QCoro::Task<void> endBulkLoad();
     QCoro::Task<void> clearCache();
 
     // --- browse reads ---
@@ -91,6 +101,10 @@ public:
 
     // --- series ---
     QCoro::Task<QList<SeriesItem>> getSeriesList(std::optional<QString> group, SeriesOrder orderBy);
+    // One page of the series grid: up to 60 series of getSeriesList's order, from offset on,
+    // never past its first 500; a page shorter than 60 is the last one.
+    QCoro::Task<QList<SeriesItem>> getSeriesPage(std::optional<QString> group, SeriesOrder orderBy,
+                                                 int offset);
     QCoro::Task<int> countSeries();
     QCoro::Task<QList<GroupCount>> getSeriesGroups(GroupOrder orderBy);
     QCoro::Task<QList<SeriesItem>> getSeriesByIds(QStringList ids);
@@ -118,6 +132,11 @@ private:
     void open();  // runs on the database thread
     static QString pwKey(const QString& id) { return QStringLiteral("xtream_pw_") + id; }
     QCoro::Task<Playlist> completePassword(Playlist playlist);
+    // The row to store for a playlist, its password moved to the secure store when it takes it.
+    QCoro::Task<MapForm> storedRow(Playlist playlist);
+    // The series of getSeriesList's statement from offset on, at most limit of them.
+    QCoro::Task<QList<SeriesItem>> seriesRange(std::optional<QString> group, SeriesOrder orderBy,
+                                               int offset, int limit);
 
     SecureStore& m_secureStore;
     std::unique_ptr<SqliteConnection> m_connection;  // touched only on the database thread

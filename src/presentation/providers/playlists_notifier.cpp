@@ -19,7 +19,6 @@ namespace stellacast {
 
 namespace {
 
-constexpr qsizetype kChunkEntries = 2000;
 constexpr int kProgressEvery = 5000;
 const QString kServerPrefix = QStringLiteral("srv_");
 
@@ -221,27 +220,41 @@ QCoro::Task<void> PlaylistsNotifier::onBatch(std::shared_ptr<RefreshState> state
     }
 }
 
-QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent) {
+QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, EntrySource source) {
     Running running(this);
     LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
     PlaylistParserService& parser = m_container.service<PlaylistParserService>();
     const QString id = playlist.id;
     QList<ChannelItem> none;
     co_await db.replaceChannelsForPlaylist(id, std::move(none));
+    co_await db.beginBulkLoad();
 
     auto state = std::make_shared<RefreshState>();
     state->playlistId = id;
     state->silent = silent;
-    PlaylistParserService::BatchCallback callback = [this, state](QList<ChannelItem> batch) {
+    BatchSink callback = [this, state](QList<ChannelItem> batch) {
         return onBatch(state, std::move(batch));
     };
     std::optional<QString> downloadFailure;
     try {
-        co_await parser.fetchAndParse(playlist, std::move(callback),
-                                      PlaylistParserService::Collect::none);
+        if (source)
+            co_await source(std::move(callback));
+        else
+            co_await parser.fetchAndParse(playlist, std::move(callback),
+                                          PlaylistParserService::Collect::none);
     } catch (const std::exception& e) {
         downloadFailure = messageOf(e);
     }
+    if (!downloadFailure && !state->storeFailure) {
+        try {
+            co_await savePending(state);
+        } catch (const std::exception& e) {
+            state->storeFailure = messageOf(e);
+        }
+    }
+    // Whatever the outcome, the indexes dropped for the load are built again over the rows
+    // saved (a failure there is the refresh's failure).
+    co_await db.endBulkLoad();
     if (state->storeFailure) throw Error(*state->storeFailure);
     if (downloadFailure) {
         QString message = *downloadFailure;
@@ -250,7 +263,6 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent) {
         if (!silent) emitResult(PlaylistRefreshResult::error(message));
         co_return;
     }
-    co_await savePending(state);
     co_await db.cleanupFakeSeriesGroups(id);
     Playlist::Changes loaded;
     loaded.lastRefreshedAt = Timestamp::now();
@@ -261,13 +273,14 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent) {
     if (!silent) emitResult(PlaylistRefreshResult::success(state->received));
 }
 
-QCoro::Task<void> PlaylistsNotifier::refreshQueued(Playlist playlist, bool silent) {
+QCoro::Task<void> PlaylistsNotifier::refreshQueued(Playlist playlist, bool silent,
+                                                   EntrySource source) {
     Running running(this);
     SerialQueue::Turn turn = co_await m_container.operationChains().serial().enter();
     if (!silent) setLoading(playlist.id, true);
     std::optional<Error> failure;
     try {
-        co_await refresh(playlist, silent);
+        co_await refresh(playlist, silent, std::move(source));
     } catch (const std::exception& e) {
         failure = Error(messageOf(e));
     }
@@ -276,7 +289,12 @@ QCoro::Task<void> PlaylistsNotifier::refreshQueued(Playlist playlist, bool silen
 }
 
 QCoro::Task<void> PlaylistsNotifier::refreshPlaylist(Playlist playlist, bool silent) {
-    co_await refreshQueued(std::move(playlist), silent);
+    EntrySource ownSource;  // named: see docs/coroutines.md, rule 1
+    co_await refreshQueued(std::move(playlist), silent, std::move(ownSource));
+}
+
+QCoro::Task<void> PlaylistsNotifier::refreshPlaylistFrom(Playlist playlist, EntrySource source) {
+    co_await refreshQueued(std::move(playlist), false, std::move(source));
 }
 
 QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
@@ -297,7 +315,8 @@ QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
             co_await db.upsertPlaylist(unloaded);
         }
         m_container.invalidateEntryViews();
-        co_await refresh(playlist, false);
+        EntrySource ownSource;  // named: see docs/coroutines.md, rule 1
+        co_await refresh(playlist, false, std::move(ownSource));
     } catch (const std::exception& e) {
         failure = Error(messageOf(e));
     }
@@ -339,7 +358,8 @@ QCoro::Task<void> PlaylistsNotifier::checkAutoUpdate() {
         if (!playlist.lastRefreshedAt) continue;
         if (playlist.lastRefreshedAt->time.secsTo(now) < threshold) continue;
         try {
-            co_await refreshQueued(playlist, true);
+            EntrySource ownSource;
+            co_await refreshQueued(playlist, true, std::move(ownSource));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Automatic refresh failed: %s\n", e.what());
         }

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "data/models/channel.h"
@@ -57,6 +58,16 @@ public:
     // the caller; download failures become an error event.
     QCoro::Task<void> selectAndLoad(Playlist playlist);
     QCoro::Task<void> refreshPlaylist(Playlist playlist, bool silent = false);
+    // Where a refresh takes its entries from: it hands each batch to the sink and fails with
+    // the load's error. A refresh without one reads the playlist's own source (its download or
+    // its Xtream account).
+    using BatchSink = std::function<QCoro::Task<void>(QList<ChannelItem> batch)>;
+    using EntrySource = std::function<QCoro::Task<void>(BatchSink sink)>;
+    // A refresh like refreshPlaylist (not silent) whose entries come from the given source.
+    QCoro::Task<void> refreshPlaylistFrom(Playlist playlist, EntrySource source);
+    // Entries reach the store in chunks of exactly this many, each in its own transaction (the
+    // last chunk of a refresh may be shorter).
+    static constexpr qsizetype kChunkEntries = 2000;
     // Reloads the list from the store.
     QCoro::Task<void> reload();
 
@@ -91,10 +102,10 @@ private:
     void emitResult(const PlaylistRefreshResult& result);
     void setLoading(const QString& id, bool on);
 
-    QCoro::Task<void> refresh(Playlist playlist, bool silent);
+    QCoro::Task<void> refresh(Playlist playlist, bool silent, EntrySource source);
     QCoro::Task<void> savePending(std::shared_ptr<RefreshState> state);
     QCoro::Task<void> onBatch(std::shared_ptr<RefreshState> state, QList<ChannelItem> batch);
-    QCoro::Task<void> refreshQueued(Playlist playlist, bool silent);
+    QCoro::Task<void> refreshQueued(Playlist playlist, bool silent, EntrySource source);
     QCoro::Task<void> selectAndLoadQueued(Playlist playlist);
     QCoro::Task<void> checkAutoUpdate();
 

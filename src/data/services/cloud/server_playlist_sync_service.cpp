@@ -49,6 +49,43 @@ QString linkedServerId(const Playlist& playlist) {
     return {};
 }
 
+// The local form of one listed playlist, keeping the identity and times of the playlist it
+// matches (by server id, then by "srv_" id). Fails on a text member of another JSON type.
+Playlist mergedPlaylist(const QJsonObject& entry, const QString& serverId,
+                        const QHash<QString, Playlist>& byId,
+                        const QHash<QString, Playlist>& byServerId) {
+    std::optional<Playlist> existing;
+    if (byServerId.contains(serverId))
+        existing = byServerId.value(serverId);
+    else if (byId.contains(kServerPrefix + serverId))
+        existing = byId.value(kServerPrefix + serverId);
+
+    Playlist playlist;
+    playlist.id = existing ? existing->id : kServerPrefix + serverId;
+    playlist.name = textMember(entry, "name").value_or(QStringLiteral("Playlist"));
+    playlist.type = typeOf(textMember(entry, "type"));
+    playlist.m3uUrl = textMember(entry, "m3u_url");
+    playlist.xtreamHost = textMember(entry, "xtream_host");
+    playlist.xtreamUsername = textMember(entry, "xtream_user");
+    playlist.xtreamPassword = textMember(entry, "xtream_pass");
+    playlist.portalUrl = textMember(entry, "portal_url");
+    if (playlist.type == PlaylistType::m3u && playlist.m3uUrl && !playlist.m3uUrl->isEmpty()) {
+        if (const auto credentials = tryExtractXtreamCredentials(*playlist.m3uUrl)) {
+            playlist.type = PlaylistType::xtream;
+            playlist.xtreamHost = credentials->baseUrl;
+            playlist.xtreamUsername = credentials->username;
+            playlist.xtreamPassword = credentials->password;
+        }
+    }
+    playlist.createdAt = existing ? existing->createdAt : Timestamp::now();
+    playlist.lastRefreshedAt = existing ? existing->lastRefreshedAt : std::nullopt;
+    playlist.cloudSynced = true;
+    playlist.serverId = serverId;
+    const QJsonValue hasPin = entry.value(QStringLiteral("has_pin"));
+    playlist.hasPin = hasPin.isBool() && hasPin.toBool();
+    return playlist;
+}
+
 }  // namespace
 
 QCoro::Task<void> ServerPlaylistSyncService::syncFromServer(QJsonArray entries) {
@@ -61,41 +98,22 @@ QCoro::Task<void> ServerPlaylistSyncService::syncFromServer(QJsonArray entries) 
         if (playlist.serverId && !playlist.serverId->isEmpty())
             byServerId.insert(*playlist.serverId, playlist);
     }
+    // The merged rows go to the store in one transaction. An entry with a member of the wrong
+    // type stops the merge: the entries before it are still written, as one by one would.
+    QList<Playlist> merged;
+    std::optional<Error> malformed;
     for (const QJsonValue& value : std::as_const(entries)) {
         const QString serverId = serverIdOf(value);
         if (serverId.isEmpty()) continue;
-        const QJsonObject entry = value.toObject();
-        std::optional<Playlist> existing;
-        if (byServerId.contains(serverId))
-            existing = byServerId.value(serverId);
-        else if (byId.contains(kServerPrefix + serverId))
-            existing = byId.value(kServerPrefix + serverId);
-
-        Playlist playlist;
-        playlist.id = existing ? existing->id : kServerPrefix + serverId;
-        playlist.name = textMember(entry, "name").value_or(QStringLiteral("Playlist"));
-        playlist.type = typeOf(textMember(entry, "type"));
-        playlist.m3uUrl = textMember(entry, "m3u_url");
-        playlist.xtreamHost = textMember(entry, "xtream_host");
-        playlist.xtreamUsername = textMember(entry, "xtream_user");
-        playlist.xtreamPassword = textMember(entry, "xtream_pass");
-        playlist.portalUrl = textMember(entry, "portal_url");
-        if (playlist.type == PlaylistType::m3u && playlist.m3uUrl && !playlist.m3uUrl->isEmpty()) {
-            if (const auto credentials = tryExtractXtreamCredentials(*playlist.m3uUrl)) {
-                playlist.type = PlaylistType::xtream;
-                playlist.xtreamHost = credentials->baseUrl;
-                playlist.xtreamUsername = credentials->username;
-                playlist.xtreamPassword = credentials->password;
-            }
+        try {
+            merged.append(mergedPlaylist(value.toObject(), serverId, byId, byServerId));
+        } catch (const Error& error) {
+            malformed = error;
+            break;
         }
-        playlist.createdAt = existing ? existing->createdAt : Timestamp::now();
-        playlist.lastRefreshedAt = existing ? existing->lastRefreshedAt : std::nullopt;
-        playlist.cloudSynced = true;
-        playlist.serverId = serverId;
-        const QJsonValue hasPin = entry.value(QStringLiteral("has_pin"));
-        playlist.hasPin = hasPin.isBool() && hasPin.toBool();
-        co_await m_db.upsertPlaylist(playlist);
     }
+    co_await m_db.upsertPlaylists(std::move(merged));
+    if (malformed) throw *malformed;
 }
 
 QCoro::Task<void> ServerPlaylistSyncService::removeDeletedServerPlaylists(QJsonArray entries) {
@@ -105,11 +123,12 @@ QCoro::Task<void> ServerPlaylistSyncService::removeDeletedServerPlaylists(QJsonA
         if (!serverId.isEmpty()) listed.insert(serverId);
     }
     const QList<Playlist> local = co_await m_db.getPlaylists();
+    QStringList vanished;
     for (const Playlist& playlist : local) {
         const QString serverId = linkedServerId(playlist);
-        if (serverId.isEmpty() || listed.contains(serverId)) continue;
-        co_await m_db.deletePlaylist(playlist.id);
+        if (!serverId.isEmpty() && !listed.contains(serverId)) vanished << playlist.id;
     }
+    co_await m_db.deletePlaylists(std::move(vanished));
 }
 
 }  // namespace stellacast

@@ -1,5 +1,8 @@
 #include "data/services/database/database_schema.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include "data/services/database/sqlite_connection.h"
 
 namespace stellacast {
@@ -28,6 +31,30 @@ const char* const kCreateStatements[] = {
     "channel_id TEXT PRIMARY KEY, watched_at TEXT NOT NULL, resume_ms INTEGER DEFAULT 0, "
     "duration_ms INTEGER DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS favorites (channel_id TEXT PRIMARY KEY, added_at TEXT NOT NULL)",
+};
+
+// Indexes that let a page of the channel list and the poster grid be read by walking an index
+// from the section in the page's order, instead of sorting the whole section for every page
+// (a single group is small enough to sort). Each matches one ORDER BY exactly, so SQLite needs
+// no sort; rows with equal keys follow their rowid, as the sorted reads do.
+//
+// The name-ordered ones (and the schema's own name index) take rows in no particular order: a
+// bulk load would rewrite most of their pages with every chunk. Such indexes are dropped for
+// the duration of a load and built once at its end (see dropIndexesForBulkLoad).
+struct ExtraIndex {
+    const char* name;
+    const char* columns;
+    bool rebuiltAfterLoads;
+};
+
+const ExtraIndex kExtraIndexes[] = {
+    {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order", false},
+    {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order",
+     false},
+    {"idx_ch_name", "name COLLATE NOCASE", true},
+    {"idx_ch_page_name", "category, name COLLATE NOCASE", true},
+    {"idx_ch_page_plain_name", "category, name", true},
+    {"idx_ch_page_plain_name_desc", "category, name DESC", true},
 };
 
 struct AddColumnStep {
@@ -79,6 +106,31 @@ void migrateSchema(SqliteConnection& db, int oldVersion) {
 }
 
 }  // namespace
+
+void ensurePageIndexes(SqliteConnection& db) {
+    QSet<QString> present;
+    for (const auto& row : db.select(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'channels'")))
+        present.insert(row.value(QStringLiteral("name")).toString());
+    QStringList missing;
+    for (const ExtraIndex& index : kExtraIndexes)
+        if (!present.contains(QLatin1String(index.name)))
+            missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels (%2)")
+                           .arg(QLatin1String(index.name), QLatin1String(index.columns));
+    if (missing.isEmpty()) return;
+    db.transaction([&] {
+        for (const QString& statement : std::as_const(missing)) db.execute(statement);
+    });
+}
+
+void dropIndexesForBulkLoad(SqliteConnection& db) {
+    db.transaction([&] {
+        for (const ExtraIndex& index : kExtraIndexes)
+            if (index.rebuiltAfterLoads)
+                db.execute(
+                    QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
+    });
+}
 
 namespace {
 

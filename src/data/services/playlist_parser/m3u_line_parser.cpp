@@ -64,6 +64,7 @@ void M3uLineParser::readExtinf(QStringView line) {
 void M3uLineParser::addressLine(QStringView line) {
     const QString name =
         m_pendingName && !m_pendingName->isEmpty() ? *m_pendingName : m3u::nameFromUrl(line);
+    if (m_entrySink && !m_nameFilter.isEmpty() && !name.contains(m_nameFilter)) return;
     const std::optional<QStringView> group =
         m_pendingGroup ? std::optional<QStringView>(*m_pendingGroup) : std::nullopt;
     ChannelInfo info = classify(group, line, name);

@@ -38,6 +38,10 @@ public:
     // Hands every entry (episodes included) to the sink instead of making records: the episode
     // scan of a cached playlist reads it with exactly these rules.
     void setEntrySink(EntrySink sink) { m_entrySink = std::move(sink); }
+    // With an entry sink: only entries whose name contains this text reach it. A series title
+    // is always a part of its entry's name, so a scan for one series skips classifying the
+    // rest of the file.
+    void setNameFilter(QString text) { m_nameFilter = std::move(text); }
 
     void parseLine(QStringView line);
     // Sends the current batch when it holds any record.
@@ -62,6 +66,7 @@ private:
     QString m_playlistId;
     BatchSink m_sink;
     EntrySink m_entrySink;
+    QString m_nameFilter;
     std::optional<QString> m_pendingName;
     std::optional<QString> m_pendingLogo;
     std::optional<QString> m_pendingGroup;

@@ -17,6 +17,7 @@ QList<ChannelItem> scanM3uForSeries(const M3uSeriesLookupParams& params) {
 
     const QString idPrefix = params.playlistId + u'_' + seriesTitleHash(params.seriesId) + u'_';
     M3uLineParser parser(params.playlistId, [](QList<ChannelItem>) {});
+    parser.setNameFilter(params.seriesId);
     parser.setEntrySink([&](const M3uLineParser::Entry& entry) {
         if (entry.info.category != ContentCategory::series) return;
         const QString& title = entry.info.seriesTitle ? *entry.info.seriesTitle : entry.name;

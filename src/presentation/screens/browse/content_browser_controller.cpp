@@ -6,6 +6,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
+#include "presentation/providers/playlists_notifier.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
 #include "presentation/services/navigator.h"
@@ -99,17 +100,13 @@ void ContentBrowserController::setContainer(AppContainer* container) {
     if (m_container) disconnect(m_container, nullptr, this, nullptr);
     m_container = container;
     if (m_container) {
-        // A playlist that stops loading has finished writing its entries: groups and pane
-        // are read again.
-        m_loadingIds = m_container->playlistLoading();
-        connect(m_container, &AppContainer::playlistLoadingChanged, this, [this] {
-            const QSet<QString> now = m_container->playlistLoading();
-            const bool finished = !(m_loadingIds - now).isEmpty();
-            m_loadingIds = now;
-            emit stillLoadingChanged();
-            if (finished) refreshFinished();
-        });
+        connect(m_container, &AppContainer::playlistLoadingChanged, this,
+                &ContentBrowserController::stillLoadingChanged);
+        // The manager is recreated after each cloud synchronisation: follow the current one.
+        connect(m_container, &AppContainer::playlistsChanged, this,
+                &ContentBrowserController::followPlaylists);
     }
+    followPlaylists();
     emit containerChanged();
 }
 
@@ -486,6 +483,18 @@ QCoro::Task<void> ContentBrowserController::openGroupReorder() {
     m_channelOrder = channelOrderFor(m_sortOrder);
     rebuild();
     co_await loadGroups();
+}
+
+void ContentBrowserController::followPlaylists() {
+    if (m_playlists) disconnect(m_playlists, nullptr, this, nullptr);
+    m_playlists = m_container ? m_container->playlists() : nullptr;
+    if (!m_playlists) return;
+    // Only a refresh that finished writing its entries reloads: progress and failures leave
+    // the pane where it is (a failed refresh keeps what it had saved, and the user's place).
+    connect(m_playlists, &PlaylistsNotifier::refreshResults, this,
+            [this](const PlaylistRefreshResult& result) {
+                if (result.isSuccess() && !result.isProgress()) refreshFinished();
+            });
 }
 
 void ContentBrowserController::refreshFinished() {

@@ -116,7 +116,8 @@ public:
     // stored, the sort preference becomes custom and the groups are read again.
     Q_INVOKABLE void reorderGroups() { openGroupReorder(); }
     QCoro::Task<void> openGroupReorder();
-    // Called after a playlist refresh finished successfully: groups and pane are read again.
+    // Called after a playlist refresh finished successfully (the manager's refresh results):
+    // groups and pane are read again.
     Q_INVOKABLE void refreshFinished();
     // Flushes the pending search at once (tests, and Enter in the search field).
     Q_INVOKABLE void applySearchNow();
@@ -141,6 +142,7 @@ private:
     QCoro::Task<void> restoreSelection();
     QCoro::Task<void> loadProgress(QStringList ids);
     std::optional<QString> listGroup() const;
+    void followPlaylists();
 
     QPointer<AppContainer> m_container;
     ContentCategory m_category = ContentCategory::live;
@@ -165,7 +167,7 @@ private:
     int m_previewKey = 0;
     bool m_restoreDone = false;
     quint64 m_groupGeneration = 0;
-    QSet<QString> m_loadingIds;
+    QPointer<PlaylistsNotifier> m_playlists;  // whose refresh results reload the browser
 };
 
 }  // namespace stellacast
