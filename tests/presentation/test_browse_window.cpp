@@ -225,11 +225,15 @@ private slots:
         QTRY_COMPARE(b->entries()->rowCount(), 60);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         shot("browse_movies_" + tag);
-        // Right into the grid, right once more, Enter plays until the detail page exists.
+        // Right into the grid, right once more, Enter opens the movie's detail page.
         key(Qt::Key_Right);
         key(Qt::Key_Right);
+        m_navigator.pushed.clear();
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_played, QStringList{"movie-1"});
+        QTRY_COMPARE(m_navigator.pushed.size(), 1);
+        QCOMPARE(m_navigator.pushed.first().screen(), Screen::ContentDetail);
+        QCOMPARE(m_navigator.pushed.first().arguments().value("entry").toMap().value("id"),
+                 QVariant("movie-1"));
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);

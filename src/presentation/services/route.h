@@ -2,11 +2,12 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <utility>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <utility>
 
+#include "data/models/channel.h"
 #include "data/models/enums.h"
 
 namespace stellacast {
@@ -15,7 +16,17 @@ namespace stellacast {
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
+enum class Screen {
+    Splash,
+    Home,
+    Playlists,
+    ContentBrowser,
+    Reorder,
+    GuideSheet,
+    Series,
+    ContentDetail,
+    SeriesDetail,
+};
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -38,6 +49,14 @@ public:
     static Route reorder(const QString& title, const QVariantList& entries);
     // The programme guide sheet of one live channel, given in its map form.
     static Route guideSheet(const QVariantMap& channel);
+    // The series browser.
+    static Route series();
+    // The detail page of a movie or episode; "Watch Now" plays it with list as the switching list.
+    static Route contentDetail(const ChannelItem& item, const QList<ChannelItem>& list);
+    // The detail page of a series; "View Seasons" opens its seasons.
+    static Route contentDetail(const SeriesItem& series);
+    // The seasons and episodes of one series.
+    static Route seriesDetail(const SeriesItem& series);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

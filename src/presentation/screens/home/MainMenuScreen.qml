@@ -5,7 +5,7 @@ import Stellacast
 // The home screen's frame until its layouts arrive: the logo, the title and a few entries.
 FocusScope {
     id: screen
-    // A browse section chosen: "live" or "movie".
+    // A browse section chosen: "live", "movie" or "series".
     signal openSection(string category)
 
     Rectangle {
@@ -41,6 +41,9 @@ FocusScope {
                     }, {
                         "label": "Movies",
                         "category": "movie"
+                    }, {
+                        "label": "Series",
+                        "category": "series"
                     }]
                 TvFocusHighlight {
                     id: sectionTile
@@ -50,8 +53,8 @@ FocusScope {
                     height: 64
                     radius: 12
                     focus: index === 0
-                    KeyNavigation.right: index === 0 ? sections.itemAt(1) : playlistsTile
-                    KeyNavigation.left: index === 1 ? sections.itemAt(0) : null
+                    KeyNavigation.right: index < sections.count - 1 ? sections.itemAt(index + 1) : playlistsTile
+                    KeyNavigation.left: index > 0 ? sections.itemAt(index - 1) : null
                     Button {
                         anchors.fill: parent
                         focus: true
@@ -66,7 +69,7 @@ FocusScope {
                 width: 180
                 height: 64
                 radius: 12
-                KeyNavigation.left: sections.itemAt(1)
+                KeyNavigation.left: sections.itemAt(sections.count - 1)
                 KeyNavigation.right: paletteRow.children[0]
                 Button {
                     anchors.fill: parent

@@ -38,13 +38,16 @@ void HomeShellController::showMissingKeyringNotice() {
 
 void HomeShellController::openSection(const QString& category) {
     if (!m_container) return;
-    if (Navigator* navigator = m_container->navigator())
+    Navigator* navigator = m_container->navigator();
+    if (!navigator) return;
+    if (category == QLatin1String("series"))
+        navigator->push(Route::series());
+    else
         navigator->push(Route::contentBrowser(enumFromName(category, ContentCategory::live)));
 }
 
 void HomeShellController::openPlaylistsScreen() {
-    if (Navigator* navigator = m_container->navigator())
-        navigator->push(Route::playlists(false));
+    if (Navigator* navigator = m_container->navigator()) navigator->push(Route::playlists(false));
 }
 
 QCoro::Task<void> HomeShellController::start() {

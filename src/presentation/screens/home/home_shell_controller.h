@@ -28,7 +28,7 @@ public:
 
     // Called by the view after its first frame.
     Q_INVOKABLE void firstFrameShown();
-    // Opens the browser of one section ("live" or "movie").
+    // Opens the browser of one section ("live", "movie" or "series").
     Q_INVOKABLE void openSection(const QString& category);
     QCoro::Task<void> start();
     bool hasStarted() const { return m_started; }
