@@ -51,24 +51,15 @@ Route Route::seriesDetail(const SeriesItem& series) {
 
 Route Route::of(Screen screen) {
     switch (screen) {
-        case Screen::Splash:
-            return splash();
-        case Screen::Home:
-            return home();
-        case Screen::Playlists:
-            return playlists();
-        case Screen::ContentBrowser:
-            return contentBrowser(ContentCategory::live);
-        case Screen::Reorder:
-            return reorder({}, {});
-        case Screen::GuideSheet:
-            return guideSheet({});
-        case Screen::Series:
-            return series();
-        case Screen::ContentDetail:
-            return contentDetail(SeriesItem{});
-        case Screen::SeriesDetail:
-            return seriesDetail(SeriesItem{});
+    case Screen::Splash: return splash();
+    case Screen::Home: return home();
+    case Screen::Playlists: return playlists();
+    case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
+    case Screen::Reorder: return reorder({}, {});
+    case Screen::GuideSheet: return guideSheet({});
+    case Screen::Series: return series();
+    case Screen::ContentDetail: return contentDetail(SeriesItem{});
+    case Screen::SeriesDetail: return seriesDetail(SeriesItem{});
     }
     return home();
 }
@@ -79,24 +70,15 @@ QUrl Route::view() const {
         return QUrl(QStringLiteral("qrc:/Stellacast/%1.qml").arg(QLatin1String(name)));
     };
     switch (m_screen) {
-        case Screen::Splash:
-            return file("SplashScreen");
-        case Screen::Home:
-            return file("HomeShell");
-        case Screen::Playlists:
-            return file("PlaylistsScreen");
-        case Screen::ContentBrowser:
-            return file("ContentBrowserScreen");
-        case Screen::Reorder:
-            return file("ReorderScreen");
-        case Screen::GuideSheet:
-            return file("GuideSheet");
-        case Screen::Series:
-            return file("SeriesScreen");
-        case Screen::ContentDetail:
-            return file("ContentDetailScreen");
-        case Screen::SeriesDetail:
-            return file("SeriesDetailScreen");
+    case Screen::Splash: return file("SplashScreen");
+    case Screen::Home: return file("HomeShell");
+    case Screen::Playlists: return file("PlaylistsScreen");
+    case Screen::ContentBrowser: return file("ContentBrowserScreen");
+    case Screen::Reorder: return file("ReorderScreen");
+    case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::Series: return file("SeriesScreen");
+    case Screen::ContentDetail: return file("ContentDetailScreen");
+    case Screen::SeriesDetail: return file("SeriesDetailScreen");
     }
     return {};
 }

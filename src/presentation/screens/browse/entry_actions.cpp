@@ -20,7 +20,7 @@ QCoro::Task<bool> passGate(QPointer<AppContainer> container, ChannelItem item) {
     if (!isAdultGroupName(item.groupName)) co_return true;
     ParentalGate& gate = container->service<ParentalGate>();
     const bool granted = co_await gate.require(item.groupName);
-    co_return granted&& container;
+    co_return granted && container;
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void HomeShellController::openSection(const QString& category) {
 }
 
 void HomeShellController::openPlaylistsScreen() {
-    if (Navigator* navigator = m_container->navigator()) navigator->push(Route::playlists(false));
+    if (Navigator* navigator = m_container->navigator())
+        navigator->push(Route::playlists(false));
 }
 
 QCoro::Task<void> HomeShellController::start() {
