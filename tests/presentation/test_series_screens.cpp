@@ -112,6 +112,13 @@ class TestSeriesScreens : public QObject {
         return detail;
     }
 
+    // What start() runs, awaited to the end so that no read outlives the test's store.
+    static void open(ContentDetailController& page) {
+        test::awaitTask(page.loadFavoriteState());
+        test::awaitTask(page.loadDetails());
+        QVERIFY(!page.isLoading());
+    }
+
     // The question the PIN dialog was asked for: the gate names the key after granting it, so
     // the recorded key is the one before; the test compares how often it was asked instead.
     int pinAsks() const { return int(m_pinKeys.size()); }
@@ -155,7 +162,7 @@ private slots:
         QFETCH(QStringList, order);
         QFETCH(QString, label);
         QList<ChannelItem> rows;
-        for (const QString& id : {"b", "A", "c"}) {
+        for (const QString id : {"b", "A", "c"}) {
             ChannelItem row = test::makeEpisode(id + "-1", id, id, 1, 1, "Drama");
             row.groupOrder = 0;
             row.sortHint = int(rows.size());
@@ -369,8 +376,7 @@ private slots:
         details.cast = {"alpha beta gamma", "   ", "solo"};
         page.setDetailsLoader(
             [details]() -> QCoro::Task<std::optional<ContentDetails>> { co_return details; });
-        page.start();
-        QVERIFY(eventually([&] { return !page.isLoading(); }));
+        open(page);
         QCOMPARE(page.year(), year);
         QCOMPARE(page.filledStars(), stars);
         QCOMPARE(page.ratingText(), ratingText);
@@ -407,8 +413,7 @@ private slots:
             opened << url;
             return canOpen;
         });
-        page.start();
-        QVERIFY(eventually([&] { return !page.isLoading(); }));
+        open(page);
         QCOMPARE(page.plot(), "Detectives by the sea.");
         QCOMPARE(page.year(), "2021");
         QCOMPARE(page.genre(), "Crime / Drama");
@@ -436,8 +441,7 @@ private slots:
         ContentDetailController page;
         page.setContainer(m_container);
         page.setSeries(SeriesItem{"Night Shift", "Night Shift", {}, "Drama", "m1"}.toRow());
-        page.start();
-        QVERIFY(eventually([&] { return !page.isLoading(); }));
+        open(page);
         QVERIFY(!page.details());
         QCOMPARE(page.plot(), "No description available.");
         QCOMPARE(page.backdrop(), QString());

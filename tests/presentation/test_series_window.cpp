@@ -72,6 +72,7 @@ Item {
         id: stack
         anchors.fill: parent
         focus: true
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
         Keys.onEscapePressed: event => event.accepted = AppContainer.back()
     }
     NoticeBar {
@@ -249,7 +250,9 @@ private slots:
 
         // Home: right until the "Series" button holds the focus, Enter.
         for (int i = 0; i < 8 && focusedText() != QStringLiteral("Series"); ++i) key(Qt::Key_Right);
-        QCOMPARE(focusedText(), QStringLiteral("Series"));
+        QVERIFY2(focusedText() == QStringLiteral("Series"),
+                 m_view->activeFocusItem() ? m_view->activeFocusItem()->metaObject()->className()
+                                           : "no focus");
         key(Qt::Key_Return);
         QTRY_COMPARE(nav->currentScreen(), QStringLiteral("Series"));
         SeriesBrowserController* browser = current<SeriesBrowserController>();
@@ -317,7 +320,7 @@ private slots:
         key(Qt::Key_Up);
         QTRY_VERIFY(m_view->activeFocusItem() &&
                     m_view->activeFocusItem()->inherits("QQuickTextField"));
-        QTest::keyClicks(m_view.get(), "night");
+        for (const char c : QByteArray("night")) QTest::keyClick(m_view.get(), c);
         QTRY_COMPARE(browser->searchQuery(), QStringLiteral("night"));
         QTRY_COMPARE(browser->entries()->rowCount(), 1);
         key(Qt::Key_Down);

@@ -228,13 +228,13 @@ ContentDetailController::DetailsLoader ContentDetailController::sourceLoader() c
 void ContentDetailController::start() {
     if (m_started || !alive()) return;
     m_started = true;
-    if (!m_loader) m_loader = sourceLoader();
     loadDetails();
     loadFavoriteState();
 }
 
 QCoro::Task<void> ContentDetailController::loadDetails() {
     QPointer<ContentDetailController> self(this);
+    if (!m_loader) m_loader = sourceLoader();
     std::optional<ContentDetails> details;
     if (m_loader) {
         try {
