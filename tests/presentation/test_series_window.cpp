@@ -70,6 +70,7 @@ Item {
     Component.onCompleted: AppContainer.setUiServices(navigator, notices, dialogs, sheets)
     StackView {
         id: stack
+        objectName: "stack"
         anchors.fill: parent
         focus: true
         onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
@@ -190,7 +191,9 @@ class TestSeriesWindow : public QObject {
         }
     }
     void shot(const QString& name) {
-        QTest::qWait(600);  // pictures and transitions settle
+        auto* stack = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("stack"));
+        QTRY_VERIFY(stack && !stack->property("busy").toBool());  // no transition running
+        QTest::qWait(600);  // pictures settle
         m_view->grabWindow().save(QStringLiteral(STELLACAST_SCREENSHOT_DIR "/") + name + ".png");
     }
     QString focusedText() {
@@ -242,6 +245,13 @@ private slots:
     }
     void homeToEpisodeAndBack() {
         QFETCH(QSize, size);
+        // Each size starts from the stored catalogue (opening a series stores its episodes).
+        QList<ChannelItem> xtreamRows, m3uRows;
+        for (const ChannelItem& item : catalogue())
+            (item.playlistId == "xt" ? xtreamRows : m3uRows).append(item);
+        auto& db = m_container->service<LocalDatabaseService>();
+        test::awaitTask(db.replaceChannelsForPlaylist("xt", xtreamRows));
+        test::awaitTask(db.replaceChannelsForPlaylist("m1", m3uRows));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         m_played.clear();
         QVERIFY(showRoot(size));

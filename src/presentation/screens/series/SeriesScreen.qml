@@ -17,8 +17,12 @@ FocusScope {
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.shown = false
 
+    // Into the grid itself when it has cards (not to the sort button it may have left last).
     function focusContent() {
-        gridPane.forceActiveFocus();
+        if (gridPane.grid.count > 0)
+            gridPane.grid.forceActiveFocus();
+        else
+            gridPane.forceActiveFocus();
     }
 
     Rectangle {
