@@ -24,29 +24,11 @@
 #include "presentation/screens/reorder/reorder_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
+#include "test_pictures.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
 using namespace stellacast;
-
-namespace {
-
-QByteArray picture(QColor colour, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::white, size.width() / 12));
-    painter.drawEllipse(image.rect().adjusted(size.width() / 5, size.height() / 5,
-                                              -size.width() / 5, -size.height() / 5));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-}  // namespace
 
 class TestBrowseWindow : public QObject {
     Q_OBJECT
@@ -145,10 +127,10 @@ class TestBrowseWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        m_pictures.setResponse("/logo.png", {200, picture(QColor("#3366aa"), {88, 88})});
-        m_pictures.setResponse("/poster0.png", {200, picture(QColor("#884422"), {300, 450})});
-        m_pictures.setResponse("/poster1.png", {200, picture(QColor("#226644"), {300, 450})});
-        m_pictures.setResponse("/poster2.png", {200, picture(QColor("#553377"), {300, 450})});
+        m_pictures.setResponse("/logo.png", {200, test::picture(QColor("#3366aa"), {88, 88})});
+        m_pictures.setResponse("/poster0.png", {200, test::picture(QColor("#884422"), {300, 450})});
+        m_pictures.setResponse("/poster1.png", {200, test::picture(QColor("#226644"), {300, 450})});
+        m_pictures.setResponse("/poster2.png", {200, test::picture(QColor("#553377"), {300, 450})});
         m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
             [] { return std::make_unique<test::InMemorySecureStore>(); },
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },

@@ -501,6 +501,15 @@ private slots:
         test::FixtureXtreamServer server;
         server.useSamples();
         storePlaylists({test::xtreamPlaylist(server.host(), "xt")});
+        // The account's series list: two series rows without episodes, in playlist order.
+        for (const QString id : {"77", "78"}) {
+            ChannelItem row = test::makeEpisode("xt_" + id, id, id, {}, {}, "Drama");
+            row.streamUrl.clear();
+            row.playlistId = "xt";
+            row.groupOrder = 0;
+            row.sortHint = id == "77" ? 10 : 11;
+            store({row});
+        }
         const SeriesItem series{"77", "Harbour Watch", "http://img.example/p.jpg", "Drama", "xt"};
         auto first = openSeries(series);
         QCOMPARE(server.count("get_series_info"), 1);
@@ -513,6 +522,11 @@ private slots:
 
         auto second = openSeries(series);
         QCOMPARE(server.count("get_series_info"), 1);
+        // The stored episodes keep the series where its row stood in the playlist order.
+        const QList<SeriesItem> grid =
+            test::awaitTask(db().getSeriesList(std::nullopt, SeriesOrder::playlistDefault));
+        QCOMPARE(grid.size(), 2);
+        QCOMPARE(grid.first().seriesId, "77");
         QCOMPARE(second->seasons(), first->seasons());
 
         const int lastSeason = second->seasons().last();

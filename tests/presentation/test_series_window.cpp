@@ -28,6 +28,7 @@
 #include "presentation/screens/series/series_detail_controller.h"
 #include "presentation/services/app_navigator.h"
 #include "test_main.h"
+#include "test_pictures.h"
 #include "xtream_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
@@ -35,21 +36,6 @@ Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 using namespace stellacast;
 
 namespace {
-
-QByteArray picture(QColor colour, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::white, size.width() / 14));
-    painter.drawEllipse(image.rect().adjusted(size.width() / 4, size.height() / 4,
-                                              -size.width() / 4, -size.height() / 4));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The stack of screens the app root draws, with its UI services, over the home shell.
 constexpr const char* kRoot = R"(
@@ -203,11 +189,12 @@ class TestSeriesWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        m_pictures.setResponse("/poster0.png", {200, picture(QColor("#884422"), {300, 450})});
-        m_pictures.setResponse("/poster1.png", {200, picture(QColor("#226644"), {300, 450})});
-        m_pictures.setResponse("/poster2.png", {200, picture(QColor("#553377"), {300, 450})});
-        m_pictures.setResponse("/backdrop.png", {200, picture(QColor("#1d3f5e"), {1280, 720})});
-        m_pictures.setResponse("/still.png", {200, picture(QColor("#445566"), {320, 180})});
+        m_pictures.setResponse("/poster0.png", {200, test::picture(QColor("#884422"), {300, 450})});
+        m_pictures.setResponse("/poster1.png", {200, test::picture(QColor("#226644"), {300, 450})});
+        m_pictures.setResponse("/poster2.png", {200, test::picture(QColor("#553377"), {300, 450})});
+        m_pictures.setResponse("/backdrop.png",
+                               {200, test::picture(QColor("#1d3f5e"), {1280, 720})});
+        m_pictures.setResponse("/still.png", {200, test::picture(QColor("#445566"), {320, 180})});
         m_xtream.setJson("get_series_info", seriesInfo());
         m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
             [] { return std::make_unique<test::InMemorySecureStore>(); },

@@ -7,6 +7,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
+#include "presentation/screens/browse/category_reorder.h"
 #include "presentation/screens/browse/parental_gate.h"
 #include "presentation/screens/series/series_pages.h"
 #include "presentation/services/navigator.h"
@@ -21,10 +22,6 @@ const QString kAll = QStringLiteral("all");
 const QString kRecent = QStringLiteral("recent");
 const QString kFavorites = QStringLiteral("favorites");
 const QString kSection = QStringLiteral("series");
-
-bool isPseudoGroup(const QString& key) {
-    return key == kAll || key == kRecent || key == kFavorites;
-}
 
 struct SortChoice {
     const char* label;
@@ -202,7 +199,7 @@ QString SeriesBrowserController::emptyText() const {
 QCoro::Task<void> SeriesBrowserController::selectGroup(QString key) {
     if (!alive()) co_return;
     QPointer<SeriesBrowserController> self(this);
-    if (!isPseudoGroup(key)) {
+    if (!GroupListModel::isPseudoKey(key)) {
         ParentalGate& gate = m_container->service<ParentalGate>();
         gate.leavingCategory(key);
         if (isAdultGroupName(key)) {
@@ -286,37 +283,16 @@ QString SeriesBrowserController::selectionTitle() const {
 }
 
 qreal SeriesBrowserController::sidebarOffset(qreal maxExtent) const {
-    const int index = m_groups->rowIndexOf(m_selectedKey);
-    if (index < 0) return -1;
-    const qreal divider = index >= GroupListModel::kPseudoRows && hasRealGroups() ? 12 : 0;
-    const qreal offset = index * 40 + 6 + divider - 40;
-    return std::clamp<qreal>(offset, 0, std::max<qreal>(0, maxExtent));
+    return m_groups->sidebarOffset(m_selectedKey, maxExtent);
 }
 
 QCoro::Task<void> SeriesBrowserController::openGroupReorder() {
-    if (!alive() || !m_container->navigator()) co_return;
+    if (!alive()) co_return;
     QPointer<SeriesBrowserController> self(this);
-    QPointer<AppContainer> container = m_container;
-    QVariantList entries;
-    for (const GroupCount& g : m_groups->groups())
-        entries.append(QVariantMap{
-            {QStringLiteral("id"), g.name},
-            {QStringLiteral("label"), g.name},
-            {QStringLiteral("subtitle"), QString::number(g.count) + QStringLiteral(" series")}});
-    Route route = Route::reorder(QStringLiteral("Reorder Categories"), entries);
-    const QVariant result = co_await m_container->navigator()->push(std::move(route));
-    if (!result.isValid() || !container) co_return;
-    // The order is stored even when this screen has closed meanwhile.
-    const QStringList ids = result.toStringList();
-    auto& prefs = container->service<AppPreferencesService>();
-    try {
-        prefs.setCustomGroupOrder(kSection, ids);
-        prefs.setContentSortOrder(ContentSortOrder::custom);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not store the category order:" << e.what();
-        co_return;
-    }
-    if (!self || !self->alive()) co_return;
+    QString unit = QStringLiteral("series");
+    const bool stored =
+        co_await reorderCategories(m_container, kSection, m_groups->groups(), std::move(unit));
+    if (!stored || !self || !self->alive()) co_return;
     co_await loadGroups();
 }
 
