@@ -55,6 +55,10 @@ ApplicationWindow {
         id: stack
         anchors.fill: parent
         focus: sheets.count === 0
+        // The screen on top takes the keys, also when it comes back after a pop; a focus scope
+        // hands them on to the control it focused last.
+        onCurrentItemChanged: if (currentItem)
+            currentItem.forceActiveFocus()
         // The back action closes the topmost sheet, else the top screen; keys the screens did
         // not use arrive here.
         Keys.onEscapePressed: event => event.accepted = AppContainer.back()

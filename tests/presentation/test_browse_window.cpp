@@ -24,29 +24,11 @@
 #include "presentation/screens/reorder/reorder_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
+#include "test_pictures.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
 using namespace stellacast;
-
-namespace {
-
-QByteArray picture(QColor colour, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::white, size.width() / 12));
-    painter.drawEllipse(image.rect().adjusted(size.width() / 5, size.height() / 5,
-                                              -size.width() / 5, -size.height() / 5));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-}  // namespace
 
 class TestBrowseWindow : public QObject {
     Q_OBJECT
@@ -145,10 +127,10 @@ class TestBrowseWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        m_pictures.setResponse("/logo.png", {200, picture(QColor("#3366aa"), {88, 88})});
-        m_pictures.setResponse("/poster0.png", {200, picture(QColor("#884422"), {300, 450})});
-        m_pictures.setResponse("/poster1.png", {200, picture(QColor("#226644"), {300, 450})});
-        m_pictures.setResponse("/poster2.png", {200, picture(QColor("#553377"), {300, 450})});
+        m_pictures.setResponse("/logo.png", {200, test::picture(QColor("#3366aa"), {88, 88})});
+        m_pictures.setResponse("/poster0.png", {200, test::picture(QColor("#884422"), {300, 450})});
+        m_pictures.setResponse("/poster1.png", {200, test::picture(QColor("#226644"), {300, 450})});
+        m_pictures.setResponse("/poster2.png", {200, test::picture(QColor("#553377"), {300, 450})});
         m_container = std::make_unique<AppContainer>(AppContainer::Dependencies{
             [] { return std::make_unique<test::InMemorySecureStore>(); },
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },
@@ -225,11 +207,15 @@ private slots:
         QTRY_COMPARE(b->entries()->rowCount(), 60);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         shot("browse_movies_" + tag);
-        // Right into the grid, right once more, Enter plays until the detail page exists.
+        // Right into the grid, right once more, Enter opens the movie's detail page.
         key(Qt::Key_Right);
         key(Qt::Key_Right);
+        m_navigator.pushed.clear();
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_played, QStringList{"movie-1"});
+        QTRY_COMPARE(m_navigator.pushed.size(), 1);
+        QCOMPARE(m_navigator.pushed.first().screen(), Screen::ContentDetail);
+        QCOMPARE(m_navigator.pushed.first().arguments().value("entry").toMap().value("id"),
+                 QVariant("movie-1"));
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);

@@ -66,4 +66,12 @@ SeriesItem SeriesItem::fromRow(const QVariantMap& row) {
     return s;
 }
 
+QVariantMap SeriesItem::toRow() const {
+    QVariantMap row{{QStringLiteral("series_id"), seriesId}, {QStringLiteral("title"), title}};
+    if (poster) row.insert(QStringLiteral("poster"), *poster);
+    if (groupName) row.insert(QStringLiteral("group_name"), *groupName);
+    if (playlistId) row.insert(QStringLiteral("playlist_id"), *playlistId);
+    return row;
+}
+
 }  // namespace stellacast

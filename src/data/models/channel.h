@@ -42,6 +42,8 @@ struct SeriesItem {
     std::optional<QString> playlistId;
 
     static SeriesItem fromRow(const QVariantMap& row);
+    // The row form fromRow reads back (how screens hand a series to each other).
+    QVariantMap toRow() const;
     friend bool operator==(const SeriesItem&, const SeriesItem&) = default;
 };
 

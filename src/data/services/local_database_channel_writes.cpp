@@ -173,8 +173,22 @@ QCoro::Task<void> LocalDatabaseService::insertChannelsChunk(QList<ChannelItem> i
 QCoro::Task<void> LocalDatabaseService::replaceSeriesEpisodes(QString seriesId,
                                                               QList<ChannelItem> items) {
     if (items.isEmpty()) co_return;
-    auto job = [seriesId, items](SqliteConnection& db) {
+    auto job = [seriesId, items](SqliteConnection& db) mutable {
         db.transaction([&] {
+            // The episodes take the place of the series' rows in the playlist order, one after
+            // the other, so a series keeps its position in the grid once they are stored.
+            const QVariantMap place = db.select(
+                QStringLiteral("SELECT MIN(group_order) as go, MIN(sort_order) as so FROM "
+                               "channels WHERE series_id = ? AND category = 'series'"),
+                {seriesId}).value(0);
+            const QVariant groupOrder = place.value(QStringLiteral("go"));
+            const QVariant sortOrder = place.value(QStringLiteral("so"));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                ChannelItem& item = items[i];
+                if (!item.groupOrder && !groupOrder.isNull()) item.groupOrder = groupOrder.toInt();
+                if (!item.sortHint && !sortOrder.isNull())
+                    item.sortHint = sortOrder.toInt() + int(i);
+            }
             db.execute(QStringLiteral("DELETE FROM channels WHERE series_id = ? AND category = "
                                       "'series' AND stream_url = ''"),
                        {seriesId});

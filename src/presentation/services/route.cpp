@@ -50,30 +50,42 @@ Route Route::parentalControlSheet() {
     return Route(Screen::ParentalControlSheet, {});
 }
 
+Route Route::series() {
+    return Route(Screen::Series, {});
+}
+
+Route Route::contentDetail(const ChannelItem& item, const QList<ChannelItem>& list) {
+    QVariantList maps;
+    maps.reserve(list.size());
+    for (const ChannelItem& entry : list) maps.append(toVariantMap(entry.toJson()));
+    return Route(Screen::ContentDetail, {{QStringLiteral("entry"), toVariantMap(item.toJson())},
+                                         {QStringLiteral("entries"), maps}});
+}
+
+Route Route::contentDetail(const SeriesItem& series) {
+    return Route(Screen::ContentDetail, {{QStringLiteral("series"), series.toRow()}});
+}
+
+Route Route::seriesDetail(const SeriesItem& series) {
+    return Route(Screen::SeriesDetail, {{QStringLiteral("series"), series.toRow()}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
-        case Screen::Splash:
-            return splash();
-        case Screen::Home:
-            return home();
-        case Screen::Playlists:
-            return playlists();
-        case Screen::ContentBrowser:
-            return contentBrowser(ContentCategory::live);
-        case Screen::Reorder:
-            return reorder({}, {});
-        case Screen::GuideSheet:
-            return guideSheet({});
-        case Screen::Settings:
-            return settings();
-        case Screen::SettingsChoiceSheet:
-            return settingsChoiceSheet({});
-        case Screen::SettingsSwitchSheet:
-            return settingsSwitchSheet({});
-        case Screen::HideCategoriesSheet:
-            return hideCategoriesSheet(ContentCategory::live, {});
-        case Screen::ParentalControlSheet:
-            return parentalControlSheet();
+    case Screen::Splash: return splash();
+    case Screen::Home: return home();
+    case Screen::Playlists: return playlists();
+    case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
+    case Screen::Reorder: return reorder({}, {});
+    case Screen::GuideSheet: return guideSheet({});
+    case Screen::Settings: return settings();
+    case Screen::SettingsChoiceSheet: return settingsChoiceSheet({});
+    case Screen::SettingsSwitchSheet: return settingsSwitchSheet({});
+    case Screen::HideCategoriesSheet: return hideCategoriesSheet(ContentCategory::live, {});
+    case Screen::ParentalControlSheet: return parentalControlSheet();
+    case Screen::Series: return series();
+    case Screen::ContentDetail: return contentDetail(SeriesItem{});
+    case Screen::SeriesDetail: return seriesDetail(SeriesItem{});
     }
     return home();
 }
@@ -84,28 +96,20 @@ QUrl Route::view() const {
         return QUrl(QStringLiteral("qrc:/Stellacast/%1.qml").arg(QLatin1String(name)));
     };
     switch (m_screen) {
-        case Screen::Splash:
-            return file("SplashScreen");
-        case Screen::Home:
-            return file("HomeShell");
-        case Screen::Playlists:
-            return file("PlaylistsScreen");
-        case Screen::ContentBrowser:
-            return file("ContentBrowserScreen");
-        case Screen::Reorder:
-            return file("ReorderScreen");
-        case Screen::GuideSheet:
-            return file("GuideSheet");
-        case Screen::Settings:
-            return file("SettingsScreen");
-        case Screen::SettingsChoiceSheet:
-            return file("SettingsChoiceSheet");
-        case Screen::SettingsSwitchSheet:
-            return file("SettingsSwitchSheet");
-        case Screen::HideCategoriesSheet:
-            return file("HideCategoriesSheet");
-        case Screen::ParentalControlSheet:
-            return file("ParentalSheetPlaceholder");
+    case Screen::Splash: return file("SplashScreen");
+    case Screen::Home: return file("HomeShell");
+    case Screen::Playlists: return file("PlaylistsScreen");
+    case Screen::ContentBrowser: return file("ContentBrowserScreen");
+    case Screen::Reorder: return file("ReorderScreen");
+    case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::Settings: return file("SettingsScreen");
+    case Screen::SettingsChoiceSheet: return file("SettingsChoiceSheet");
+    case Screen::SettingsSwitchSheet: return file("SettingsSwitchSheet");
+    case Screen::HideCategoriesSheet: return file("HideCategoriesSheet");
+    case Screen::ParentalControlSheet: return file("ParentalSheetPlaceholder");
+    case Screen::Series: return file("SeriesScreen");
+    case Screen::ContentDetail: return file("ContentDetailScreen");
+    case Screen::SeriesDetail: return file("SeriesDetailScreen");
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <utility>
 
+#include "data/models/channel.h"
 #include "data/models/enums.h"
 
 namespace stellacast {
@@ -26,7 +27,10 @@ enum class Screen {
     SettingsChoiceSheet,
     SettingsSwitchSheet,
     HideCategoriesSheet,
-    ParentalControlSheet
+    ParentalControlSheet,
+    Series,
+    ContentDetail,
+    SeriesDetail,
 };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
@@ -59,6 +63,14 @@ public:
     static Route hideCategoriesSheet(ContentCategory section, const QString& label);
     // The parental control sheet: the PIN and the protected categories.
     static Route parentalControlSheet();
+    // The series browser.
+    static Route series();
+    // The detail page of a movie or episode; "Watch Now" plays it with list as the switching list.
+    static Route contentDetail(const ChannelItem& item, const QList<ChannelItem>& list);
+    // The detail page of a series; "View Seasons" opens its seasons.
+    static Route contentDetail(const SeriesItem& series);
+    // The seasons and episodes of one series.
+    static Route seriesDetail(const SeriesItem& series);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

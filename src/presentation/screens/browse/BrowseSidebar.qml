@@ -3,9 +3,12 @@ import QtQuick.Controls
 import Stellacast
 
 // The category sidebar: the pseudo-groups, a divider, then the visible groups with their counts.
+// The browser is a ContentBrowserController or a SeriesBrowserController (the same names).
 FocusScope {
     id: sidebar
-    required property ContentBrowserController browser
+    required property QtObject browser
+    // "All" in the accent colour even when it is not selected.
+    property bool emphasizeAll: false
     readonly property var colors: AppContainer.colors
     signal moveRight
     signal moveUp
@@ -132,7 +135,7 @@ FocusScope {
                     text: row.label
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: row.selected ? sidebar.colors.textPrimary : sidebar.colors.textSecondary
+                    color: sidebar.emphasizeAll && row.key === "all" ? sidebar.colors.accent : (row.selected ? sidebar.colors.textPrimary : sidebar.colors.textSecondary)
                     font.pixelSize: 14
                     font.weight: row.selected ? Font.Bold : Font.Normal
                 }

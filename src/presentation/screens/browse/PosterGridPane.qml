@@ -2,10 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import Stellacast
 
-// Movies: the sort menu and the group's title over the paged poster grid.
+// Movies and series: the sort menu and the group's title over the paged poster grid. The
+// browser is a ContentBrowserController or a SeriesBrowserController (the same names).
 FocusScope {
     id: pane
-    required property ContentBrowserController browser
+    required property QtObject browser
+    property string title: browser.groupTitle + "(" + browser.groupCount + ")"
+    property string emptyText: "No content found"
+    property string errorText: ""
+    property bool showRetry: true
+    // A fixed number of columns; 0 fits as many tiles of at most 150 as the width holds.
+    property int fixedColumns: 0
+    // The name over a dark gradient at the poster's foot (two lines) instead of under it.
+    property bool nameOnPoster: false
+    readonly property alias grid: grid
     readonly property var colors: AppContainer.colors
     readonly property ChannelPageModel entries: browser.entries
     signal moveLeft
@@ -59,7 +69,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideMiddle
-            text: pane.browser.groupTitle + "(" + pane.browser.groupCount + ")"
+            text: pane.title
             color: pane.colors.textPrimary
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -76,7 +86,7 @@ FocusScope {
     Column {
         anchors.centerIn: parent
         spacing: 10
-        visible: pane.entries.started && !pane.entries.loading && pane.entries.count === 0
+        visible: pane.entries.started && !pane.entries.loading && pane.entries.count === 0 && (pane.emptyText !== "" || pane.errorText !== "")
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "movie"
@@ -85,12 +95,16 @@ FocusScope {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "No content found"
+            text: pane.errorText !== "" ? pane.errorText : pane.emptyText
+            horizontalAlignment: Text.AlignHCenter
+            width: Math.min(implicitWidth, pane.width - 48)
+            wrapMode: Text.Wrap
             color: pane.colors.textSecondary
             font.pixelSize: 15
         }
         TvFocusHighlight {
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: pane.showRetry || pane.errorText !== ""
             width: 110
             height: 50
             radius: 8
@@ -120,9 +134,9 @@ FocusScope {
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {}
         // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
-        readonly property int columns: Math.max(1, Math.ceil((width + 12) / (150 + 12)))
+        readonly property int columns: pane.fixedColumns > 0 ? pane.fixedColumns : Math.max(1, Math.ceil((width + 12) / (150 + 12)))
         cellWidth: Math.floor(width / columns)
-        cellHeight: (cellWidth - 12) / 0.62 + 34
+        cellHeight: (cellWidth - 12) / 0.62 + (pane.nameOnPoster ? 12 : 34)
         property bool longFired: false
 
         onContentYChanged: {
@@ -154,10 +168,45 @@ FocusScope {
                 EntryImage {
                     anchors.fill: parent
                     source: cell.logoUrl
-                    decodeWidth: 300
+                    decodeWidth: pane.nameOnPoster ? 240 : 300
                     fallbackIcon: "movie"
                     fillMode: Image.PreserveAspectCrop
                     radius: 6
+                }
+                Rectangle {
+                    visible: pane.nameOnPoster
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: Math.min(parent.height, posterName.implicitHeight + 36)
+                    radius: 6
+                    gradient: Gradient {
+                        GradientStop {
+                            position: 0
+                            color: "transparent"
+                        }
+                        GradientStop {
+                            position: 0.55
+                            color: Qt.rgba(0, 0, 0, 0.7)
+                        }
+                        GradientStop {
+                            position: 1
+                            color: Qt.rgba(0, 0, 0, 0.9)
+                        }
+                    }
+                    Text {
+                        id: posterName
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 8
+                        text: cell.name
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        maximumLineCount: 2
+                        color: "white"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
                 }
                 Rectangle {
                     visible: cell.progress >= 0
@@ -181,6 +230,7 @@ FocusScope {
                 }
             }
             Text {
+                visible: !pane.nameOnPoster
                 anchors.top: tile.bottom
                 anchors.topMargin: 6
                 width: tile.width

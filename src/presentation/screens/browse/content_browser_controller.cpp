@@ -7,6 +7,7 @@
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
 #include "presentation/providers/playlists_notifier.h"
+#include "presentation/screens/browse/category_reorder.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
 #include "presentation/services/navigator.h"
@@ -20,10 +21,6 @@ namespace {
 const QString kAll = QStringLiteral("all");
 const QString kRecent = QStringLiteral("recent");
 const QString kFavorites = QStringLiteral("favorites");
-
-bool isPseudoGroup(const QString& key) {
-    return key == kAll || key == kRecent || key == kFavorites;
-}
 
 struct SortChoice {
     const char* label;
@@ -270,7 +267,7 @@ QCoro::Task<void> ContentBrowserController::selectGroup(QString key) {
     QPointer<ContentBrowserController> self(this);
     ParentalGate& gate = m_container->service<ParentalGate>();
     gate.leavingCategory(key);
-    const bool adult = !isPseudoGroup(key) && isAdultGroupName(key);
+    const bool adult = !GroupListModel::isPseudoKey(key) && isAdultGroupName(key);
     if (adult) {
         const bool granted = co_await gate.require(key);
         if (!granted || !self || !self->alive()) co_return;
@@ -445,39 +442,17 @@ int ContentBrowserController::groupCount() const {
 }
 
 qreal ContentBrowserController::sidebarOffset(qreal maxExtent) const {
-    const int index = m_groups->rowIndexOf(m_selectedKey);
-    if (index < 0) return -1;
-    const qreal divider = index >= GroupListModel::kPseudoRows && hasRealGroups() ? 12 : 0;
-    const qreal offset = index * 40 + 6 + divider - 40;
-    return std::clamp<qreal>(offset, 0, std::max<qreal>(0, maxExtent));
+    return m_groups->sidebarOffset(m_selectedKey, maxExtent);
 }
 
 QCoro::Task<void> ContentBrowserController::openGroupReorder() {
-    if (!alive() || !m_container->navigator()) co_return;
+    if (!alive()) co_return;
     QPointer<ContentBrowserController> self(this);
-    QPointer<AppContainer> container = m_container;
-    const QString section = categoryName();
-    QVariantList entries;
-    for (const GroupCount& g : m_groups->groups())
-        entries.append(QVariantMap{{QStringLiteral("id"), g.name},
-                                   {QStringLiteral("label"), g.name},
-                                   {QStringLiteral("subtitle"),
-                                    QString::number(g.count) + QLatin1Char(' ') + title()}});
-    Route route = Route::reorder(QStringLiteral("Reorder Categories"), entries);
-    const QVariant result = co_await m_container->navigator()->push(std::move(route));
-    if (!result.isValid() || !container) co_return;
-    // The screen's save action: the order and the custom preference are stored even when this
-    // screen has closed meanwhile.
-    const QStringList ids = result.toStringList();
-    auto& prefs = container->service<AppPreferencesService>();
-    try {
-        prefs.setCustomGroupOrder(section, ids);
-        prefs.setContentSortOrder(ContentSortOrder::custom);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not store the category order:" << e.what();
-        co_return;
-    }
-    if (!self || !self->alive()) co_return;
+    QString section = categoryName();
+    QString unit = title();
+    const bool stored = co_await reorderCategories(m_container, std::move(section),
+                                                   m_groups->groups(), std::move(unit));
+    if (!stored || !self || !self->alive()) co_return;
     m_sortOrder = ContentSortOrder::custom;
     m_groupOrder = groupOrderFor(m_sortOrder);
     m_channelOrder = channelOrderFor(m_sortOrder);

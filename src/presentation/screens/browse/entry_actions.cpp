@@ -8,7 +8,9 @@
 #include "data/services/parental_control_service.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
+#include "presentation/services/route.h"
 
 namespace stellacast {
 
@@ -25,7 +27,6 @@ QCoro::Task<bool> passGate(QPointer<AppContainer> container, ChannelItem item) {
 
 EntryScreens& entryScreens() {
     static EntryScreens screens{
-        {},
         {},
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
@@ -55,12 +56,10 @@ QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelIte
     if (!container) co_return;
     const bool allowed = co_await passGate(container, item);
     if (!allowed) co_return;
-    if (entryScreens().openDetail) {
-        entryScreens().openDetail(item, list);
-        co_return;
-    }
-    // Until the detail page exists, a movie plays at once.
-    co_await playChannel(container, std::move(item), std::move(list));
+    Navigator* navigator = container->navigator();
+    if (!navigator) co_return;
+    Route route = Route::contentDetail(item, list);
+    co_await navigator->push(std::move(route));
 }
 
 }  // namespace stellacast

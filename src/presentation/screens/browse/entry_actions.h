@@ -19,11 +19,10 @@ QCoro::Task<void> playChannel(QPointer<AppContainer> container, ChannelItem item
 QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelItem item,
                                     QList<ChannelItem> list);
 
-// Where the built-in player and the detail page are opened. The screens that draw them install
-// these; until then the request is only logged.
+// Where the built-in player is opened. The screen that draws it installs this; until then the
+// request is only logged.
 struct EntryScreens {
     std::function<void(const ChannelItem&, const QList<ChannelItem>&)> openPlayer;
-    std::function<void(const ChannelItem&, const QList<ChannelItem>&)> openDetail;
     // Hands a stream address to an outside player; false when none can open it.
     std::function<bool(const QUrl&)> openExternal;
 };

@@ -1,5 +1,7 @@
 #include "presentation/screens/browse/group_list_model.h"
 
+#include <algorithm>
+
 namespace stellacast {
 
 namespace {
@@ -72,6 +74,20 @@ int GroupListModel::countOf(const QString& group) const {
 
 QString GroupListModel::keyAt(int row) const {
     return data(index(row), KeyRole).toString();
+}
+
+bool GroupListModel::isPseudoKey(const QString& key) {
+    for (const PseudoGroup& p : kPseudoGroups)
+        if (key == QLatin1String(p.key)) return true;
+    return false;
+}
+
+qreal GroupListModel::sidebarOffset(const QString& key, qreal maxExtent) const {
+    const int index = rowIndexOf(key);
+    if (index < 0) return -1;
+    const qreal divider = index >= kPseudoRows && !m_groups.isEmpty() ? 12 : 0;
+    const qreal offset = index * 40 + 6 + divider - 40;
+    return std::clamp<qreal>(offset, 0, std::max<qreal>(0, maxExtent));
 }
 
 }  // namespace stellacast

@@ -31,6 +31,11 @@ public:
     // The loaded count of a group, 0 when it is not among the loaded groups.
     int countOf(const QString& group) const;
     Q_INVOKABLE QString keyAt(int row) const;
+    // "recent", "all" or "favorites".
+    static bool isPseudoKey(const QString& key);
+    // Where the sidebar scrolls so that the row of key lands one row below the top; -1 for a
+    // key without a row.
+    qreal sidebarOffset(const QString& key, qreal maxExtent) const;
 
 private:
     QList<GroupCount> m_groups;

@@ -4,7 +4,7 @@ import Stellacast
 
 // Always shows the home screen; after its first frame the controller decides once whether the
 // playlists screen opens on top.
-Item {
+FocusScope {
     id: shell
 
     HomeShellController {

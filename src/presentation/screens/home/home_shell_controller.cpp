@@ -38,7 +38,11 @@ void HomeShellController::showMissingKeyringNotice() {
 
 void HomeShellController::openSection(const QString& category) {
     if (!m_container) return;
-    if (Navigator* navigator = m_container->navigator())
+    Navigator* navigator = m_container->navigator();
+    if (!navigator) return;
+    if (category == QLatin1String("series"))
+        navigator->push(Route::series());
+    else
         navigator->push(Route::contentBrowser(enumFromName(category, ContentCategory::live)));
 }
 
