@@ -160,10 +160,7 @@ void SeriesBrowserController::rebuild() {
         const SeriesOrder order = m_order;
         identity =
             QStringLiteral("list\n") + m_selectedKey + QLatin1Char('\n') + orderFragment(order);
-        auto cache = std::make_shared<SeriesListCache>();
-        reader = [db, group, order, cache](int offset) {
-            return readSeriesPage(db, group, order, offset, cache);
-        };
+        reader = [db, group, order](int offset) { return readSeriesPage(db, group, order, offset); };
     }
     identity += QLatin1Char('\n') + QString::number(m_reloadCounter);
     if (identity != m_gridIdentity) {

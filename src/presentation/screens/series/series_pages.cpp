@@ -1,7 +1,6 @@
 #include "presentation/screens/series/series_pages.h"
 
 #include "data/services/local_database_service.h"
-#include "presentation/screens/browse/channel_page_model.h"
 
 namespace stellacast {
 
@@ -41,9 +40,9 @@ SeriesItem seriesFromCard(const ChannelItem& card) {
 
 QCoro::Task<QList<ChannelItem>> readSeriesPage(LocalDatabaseService* db,
                                                std::optional<QString> group, SeriesOrder order,
-                                               int offset, std::shared_ptr<SeriesListCache> cache) {
-    if (!cache->series) cache->series = co_await db->getSeriesList(std::move(group), order);
-    co_return cards(*cache->series, offset, ChannelPageModel::kPageSize);
+                                               int offset) {
+    const QList<SeriesItem> page = co_await db->getSeriesPage(std::move(group), order, offset);
+    co_return cards(page, 0, int(page.size()));
 }
 
 QCoro::Task<QList<ChannelItem>> readSeriesSearch(LocalDatabaseService* db, QString query,

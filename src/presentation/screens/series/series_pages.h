@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <memory>
 #include <optional>
 
 #include "data/models/channel.h"
@@ -17,14 +16,10 @@ class LocalDatabaseService;
 ChannelItem seriesCard(const SeriesItem& series);
 SeriesItem seriesFromCard(const ChannelItem& card);
 
-// The store answers a category's series list (its first 500 in the chosen order) at once; the
-// pages are cut from that answer, read on the first page.
-struct SeriesListCache {
-    std::optional<QList<SeriesItem>> series;
-};
+// One page of a category's series (of its first 500 in the chosen order), read from the store.
 QCoro::Task<QList<ChannelItem>> readSeriesPage(LocalDatabaseService* db,
                                                std::optional<QString> group, SeriesOrder order,
-                                               int offset, std::shared_ptr<SeriesListCache> cache);
+                                               int offset);
 // The search hits for a trimmed query: one page.
 QCoro::Task<QList<ChannelItem>> readSeriesSearch(LocalDatabaseService* db, QString query,
                                                  int offset);
