@@ -59,7 +59,6 @@ class TestBrowseWindow : public QObject {
     test::RecordingDialogs m_dialogs;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<QQuickView> m_view;
-    QStringList m_played;
 
     QList<ChannelItem> catalogue() {
         QList<ChannelItem> items;
@@ -156,12 +155,8 @@ private slots:
         m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
         AppContainer::setQmlInstance(m_container.get());
         test::awaitTask(m_container->service<LocalDatabaseService>().insertChannelsChunk(catalogue(), 0));
-        entryScreens().openPlayer = [this](const ChannelItem& item, const QList<ChannelItem>&) {
-            m_played << item.id;
-        };
     }
     void cleanupTestCase() {
-        entryScreens().openPlayer = nullptr;
         m_view.reset();
     }
     void cleanup() { m_view.reset(); }
@@ -174,7 +169,7 @@ private slots:
     }
     void liveTvByKeys() {
         QFETCH(QSize, size);
-        m_played.clear();
+        m_navigator.pushed.clear();
         auto& prefs = m_container->service<AppPreferencesService>();
         prefs.setLastSelectedGroup("live", "all");
         prefs.setLastSelectedChannelId("live", "live-0");
@@ -196,9 +191,9 @@ private slots:
         key(Qt::Key_Return);
         QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("live-3"));
         shot("browse_live_selected_" + tag);
-        QVERIFY(m_played.isEmpty());
+        QVERIFY(m_navigator.playedIds().isEmpty());
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_played, QStringList{"live-3"});
+        QTRY_COMPARE(m_navigator.playedIds(), QStringList{"live-3"});
         // Down through the whole group and beyond the first page of "All".
         key(Qt::Key_Left);
         key(Qt::Key_Up, 2);
@@ -218,7 +213,7 @@ private slots:
     }
     void moviesByKeys() {
         QFETCH(QSize, size);
-        m_played.clear();
+        m_navigator.pushed.clear();
         QVERIFY(show("movie", size));
         ContentBrowserController* b = browser();
         QTRY_VERIFY(b->groupsLoaded());
@@ -229,7 +224,7 @@ private slots:
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_played, QStringList{"movie-1"});
+        QTRY_COMPARE(m_navigator.playedIds(), QStringList{"movie-1"});
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);

@@ -2,6 +2,10 @@
 
 #include <QMetaEnum>
 
+#include "data/models/channel.h"
+#include "playback/media_engine.h"
+#include "playback/video_surface.h"
+
 namespace stellacast {
 
 Route Route::splash() {
@@ -29,6 +33,18 @@ Route Route::guideSheet(const QVariantMap& channel) {
     return Route(Screen::GuideSheet, {{QStringLiteral("channel"), channel}});
 }
 
+Route Route::player(const ChannelItem& item, const QList<ChannelItem>& list,
+                    MediaEngine* engine, VideoSurface* surface) {
+    QVariantList entries;
+    entries.reserve(list.size());
+    for (const ChannelItem& entry : list) entries.append(toVariantMap(entry.toJson()));
+    return Route(Screen::Player,
+                 {{QStringLiteral("entry"), toVariantMap(item.toJson())},
+                  {QStringLiteral("entries"), entries},
+                  {QStringLiteral("engine"), QVariant::fromValue<QObject*>(engine)},
+                  {QStringLiteral("surface"), QVariant::fromValue<QObject*>(surface)}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -37,6 +53,7 @@ Route Route::of(Screen screen) {
     case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
     case Screen::Reorder: return reorder({}, {});
     case Screen::GuideSheet: return guideSheet({});
+    case Screen::Player: break;  // needs an entry
     }
     return home();
 }
@@ -53,6 +70,7 @@ QUrl Route::view() const {
     case Screen::ContentBrowser: return file("ContentBrowserScreen");
     case Screen::Reorder: return file("ReorderScreen");
     case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::Player: return file("PlayerScreen");
     }
     return {};
 }

@@ -11,11 +11,15 @@
 
 namespace stellacast {
 
+struct ChannelItem;
+class MediaEngine;
+class VideoSurface;
+
 // The screens the navigator can show; views name them as Screens.Playlists and so on.
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
+enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet, Player };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -38,6 +42,12 @@ public:
     static Route reorder(const QString& title, const QVariantList& entries);
     // The programme guide sheet of one live channel, given in its map form.
     static Route guideSheet(const QVariantMap& channel);
+    // The full player for `item`, switching channels through `list` (may be empty). With an
+    // engine and its surface (the live preview's), the player borrows them: it neither reopens
+    // nor disposes that engine. Pops with the entry being played, in its map form
+    // (ChannelItem::fromJson reads it back).
+    static Route player(const ChannelItem& item, const QList<ChannelItem>& list,
+                        MediaEngine* engine = nullptr, VideoSurface* surface = nullptr);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

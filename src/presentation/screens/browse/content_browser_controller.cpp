@@ -8,6 +8,7 @@
 #include "data/services/parental_control_service.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/screens/preview/live_preview_controller.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
 #include "presentation/services/route.h"
@@ -355,9 +356,13 @@ QCoro::Task<void> ContentBrowserController::activate(int row) {
         if (!granted || !self || !self->alive() || identity != m_listIdentity) co_return;
     }
     if (item.id == m_selectedId) {
-        // A second choice of the selected channel goes full screen; without a preview pane
-        // the player opens.
+        // A second choice of the selected channel goes full screen, keeping the preview's
+        // running stream; without a preview pane the player opens.
         emit fullscreenRequested();
+        if (m_preview && m_preview->channel().id == item.id) {
+            m_preview->expandToFullscreen();
+            co_return;
+        }
         co_await playChannel(m_container, item, m_entries->entries());
         co_return;
     }

@@ -14,6 +14,8 @@
 
 namespace stellacast {
 
+class LivePreviewController;
+
 // The rules of one browse section (Live TV or Movies): the category sidebar with its
 // pseudo-groups, hidden groups and custom order; the right-hand pane (channel list, poster
 // grid, search, favorites or recently viewed) read page by page from the store; the debounced
@@ -91,6 +93,10 @@ public:
     ContentSortOrder sortOrder() const { return m_sortOrder; }
     int reloadCounter() const { return m_reloadCounter; }
 
+    // The live preview pane of the selected channel, while one is shown (it registers itself).
+    LivePreviewController* preview() const { return m_preview; }
+    void setPreview(LivePreviewController* preview) { m_preview = preview; }
+
     // Reads the preferences and loads the groups; the view calls it once when it opens.
     Q_INVOKABLE void start() { init(); }
     QCoro::Task<void> init();
@@ -166,6 +172,7 @@ private:
     bool m_restoreDone = false;
     quint64 m_groupGeneration = 0;
     QSet<QString> m_loadingIds;
+    QPointer<LivePreviewController> m_preview;
 };
 
 }  // namespace stellacast

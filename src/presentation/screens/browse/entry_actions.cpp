@@ -8,7 +8,9 @@
 #include "data/services/parental_control_service.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
+#include "presentation/services/route.h"
 
 namespace stellacast {
 
@@ -25,7 +27,6 @@ QCoro::Task<bool> passGate(QPointer<AppContainer> container, ChannelItem item) {
 
 EntryScreens& entryScreens() {
     static EntryScreens screens{
-        {},
         {},
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
@@ -44,10 +45,10 @@ QCoro::Task<void> playChannel(QPointer<AppContainer> container, ChannelItem item
         if (Notices* notices = container->notices())
             notices->show(QStringLiteral("No external player found — playing in-app instead"));
     }
-    if (entryScreens().openPlayer)
-        entryScreens().openPlayer(item, list);
-    else
-        qInfo().noquote() << "No player screen to open" << item.name;
+    Navigator* navigator = container->navigator();
+    if (!navigator) co_return;
+    Route route = Route::player(item, list);
+    co_await navigator->push(std::move(route));
 }
 
 QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelItem item,

@@ -19,10 +19,10 @@ QCoro::Task<void> playChannel(QPointer<AppContainer> container, ChannelItem item
 QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelItem item,
                                     QList<ChannelItem> list);
 
-// Where the built-in player and the detail page are opened. The screens that draw them install
-// these; until then the request is only logged.
+// Where the detail page is opened (the screen that draws it installs this; until then a movie
+// plays at once), and how a stream reaches an outside player. The built-in player is the
+// navigator's Route::player.
 struct EntryScreens {
-    std::function<void(const ChannelItem&, const QList<ChannelItem>&)> openPlayer;
     std::function<void(const ChannelItem&, const QList<ChannelItem>&)> openDetail;
     // Hands a stream address to an outside player; false when none can open it.
     std::function<bool(const QUrl&)> openExternal;

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Stellacast
+
+// The audio or subtitle picker: one radio row per choice (maps with "label" and "value"), the
+// current value checked, and "Cancel". Choosing a row reports it and closes the dialog.
+Dialog {
+    id: picker
+    property var choices: []
+    property string current
+    signal chosen(string value)
+
+    anchors.centerIn: Overlay.overlay
+    width: 320
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        radius: 12
+        color: AppContainer.colors.surfaceRaised
+    }
+    onOpened: {
+        let index = 0;
+        for (let i = 0; i < choices.length; ++i)
+            if (choices[i].value === current) {
+                index = i;
+                break;
+            }
+        rows.currentIndex = index;
+        rows.forceActiveFocus();
+    }
+
+    ListView {
+        id: rows
+        implicitHeight: Math.min(contentHeight, 360)
+        width: parent.width
+        clip: true
+        focus: true
+        model: picker.choices
+        keyNavigationWraps: false
+        currentIndex: 0
+        delegate: TvFocusHighlight {
+            id: row
+            required property var modelData
+            required property int index
+            width: rows.width
+            height: 46
+            radius: 8
+            scale: 1
+            focus: ListView.isCurrentItem
+            RadioButton {
+                anchors.fill: parent
+                focus: true
+                text: row.modelData.label
+                checked: row.modelData.value === picker.current
+                onClicked: picker.choose(row.modelData.value)
+                Keys.onReturnPressed: picker.choose(row.modelData.value)
+                Keys.onEnterPressed: picker.choose(row.modelData.value)
+            }
+        }
+        Keys.onDownPressed: event => {
+            if (currentIndex < count - 1)
+                incrementCurrentIndex();
+            else
+                cancelButton.forceActiveFocus();
+        }
+    }
+
+    function choose(value) {
+        picker.chosen(value);
+        picker.close();
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        TvFocusHighlight {
+            width: 100
+            height: 50
+            radius: 8
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            OutlinedButton {
+                id: cancelButton
+                anchors.fill: parent
+                focus: true
+                text: "Cancel"
+                onClicked: picker.close()
+                Keys.onReturnPressed: picker.close()
+                Keys.onEnterPressed: picker.close()
+                Keys.onUpPressed: rows.forceActiveFocus()
+            }
+        }
+    }
+}
