@@ -7,6 +7,8 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <atomic>
 
 #include "await_task.h"
 #include "browse_test_scope.h"
@@ -29,6 +31,7 @@ class TestPlayerScreen : public QObject {
     test::FixtureHttpServer m_server;
     test::BrowseTestScope m_scope;
     int m_nextId = 0;
+    std::atomic<int> m_stallRequests = 0;
 
     static std::unique_ptr<MediaEngine> headlessEngine() {
         MediaEngineConfiguration configuration = fullPlayerConfiguration();
@@ -74,19 +77,34 @@ class TestPlayerScreen : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         test::serveTestMedia(m_server);
-        // A live playlist: the same segments without an end, so the length stays unknown.
-        QFile playlist(QDir(test::TestMedia::hlsFolder()).filePath(QStringLiteral("stream.m3u8")));
-        QVERIFY(playlist.open(QIODevice::ReadOnly));
-        QByteArray live = playlist.readAll();
-        live.replace("#EXT-X-ENDLIST", "");
-        live.replace("#EXT-X-PLAYLIST-TYPE:VOD", "");
-        m_server.setResponse(QStringLiteral("/hls/live.m3u8"),
-                             {200, live, {{"Content-Type", "application/vnd.apple.mpegurl"}}});
-        // The clip, but the server stops sending after its first part.
-        test::FixtureResponse stalling;
-        stalling.filePath = test::TestMedia::clip();
-        stalling.stallAfter = QFileInfo(test::TestMedia::clip()).size() / 3;
-        m_server.setResponse(QStringLiteral("/stalls.mkv"), stalling);
+        // A live transport stream: its segments one after another, sent about as fast as they
+        // play and without a length, so the stream's length stays unknown.
+        QByteArray transport;
+        const QDir hls(test::TestMedia::hlsFolder());
+        for (int i = 0;; ++i) {
+            QFile segment(hls.filePath(QStringLiteral("seg%1.ts").arg(i)));
+            if (!segment.open(QIODevice::ReadOnly)) break;
+            transport += segment.readAll();
+        }
+        QVERIFY(!transport.isEmpty());
+        test::FixtureResponse live;
+        live.body = transport;
+        live.unsized = true;
+        live.chunkSize = int(transport.size() / (test::TestMedia::kSeconds * 5)) + 1;
+        live.chunkIntervalMs = 150;
+        m_server.setResponse(QStringLiteral("/live.ts"), live);
+        // The clip, but the server stops after its first part and then sends nothing more,
+        // also to the player's reconnects.
+        m_server.setHandler([this](const test::RecordedRequest& request)
+                                -> std::optional<test::FixtureResponse> {
+            if (!request.path.startsWith("/stalls.mkv")) return std::nullopt;
+            test::FixtureResponse stalling;
+            stalling.filePath = test::TestMedia::clip();
+            stalling.stallAfter = m_stallRequests++ == 0
+                                      ? QFileInfo(test::TestMedia::clip()).size() / 3
+                                      : 0;
+            return stalling;
+        });
     }
     void init() { m_scope.reset(); }
 
@@ -195,24 +213,25 @@ private Q_SLOTS:
                      QStringLiteral("2"));
     }
 
-    // A stream of unknown length: the seek bar runs from 0 to 1 fixed at 0, and "Sync to live"
-    // only resumes playback.
-    void syncToLiveWithUnknownLength() {
+    // Before the engine knows a length the seek bar runs from 0 to 1, fixed at 0. On a live
+    // stream "Sync to live" jumps to the end of what the engine holds and resumes playback.
+    void syncToLive() {
         const ChannelItem live =
-            entry(ContentCategory::live, QStringLiteral("Live"), QStringLiteral("/hls/live.m3u8"));
+            entry(ContentCategory::live, QStringLiteral("Live"), QStringLiteral("/live.ts"));
         auto screen = newScreen();
         screen->start(live, {});
-        QVERIFY(playsEntry(*screen, live.id));
-        QTRY_VERIFY(screen->session()->isPlaying());
         QCOMPARE(screen->session()->duration(), 0ms);
         QCOMPARE(screen->seekMax(), 1.0);
         QCOMPARE(screen->seekValue(), 0.0);
+        QVERIFY(playsEntry(*screen, live.id));
+        QTRY_VERIFY(screen->session()->isPlaying());
         screen->togglePlayback();
         QTRY_VERIFY(!screen->session()->isPlaying());
-        const auto before = screen->session()->position();
+        QTest::qWait(1500);  // the server keeps sending while playback waits
+        const auto paused = screen->session()->position();
         test::awaitTask(screen->syncLive());
         QTRY_VERIFY(screen->session()->isPlaying());
-        QVERIFY(screen->session()->position() < before + 2000ms);
+        QTRY_VERIFY(screen->session()->position() > paused + 800ms);
         QCOMPARE(m_scope.notices.shown.last().text, QStringLiteral("Synced to live"));
         QCOMPARE(m_scope.notices.shown.last().duration, 1000ms);
     }
@@ -262,13 +281,15 @@ private Q_SLOTS:
         QVERIFY(!screen->handleKey(Qt::Key_Up, T::Button));
         QVERIFY(!screen->handleKey(Qt::Key_Escape, T::Video));
 
+        // Space pauses; seeks then land where they aim.
+        QVERIFY(screen->handleKey(Qt::Key_Space, T::Video));
+        QTRY_VERIFY(!session->isPlaying());
         test::awaitTask(session->engine()->seek(1000ms));
+        QTRY_VERIFY(session->position() < 1500ms);
         QVERIFY(screen->handleKey(Qt::Key_Right, T::SeekBar));
         QTRY_VERIFY(session->position() >= 10500ms);
         QVERIFY(screen->handleKey(Qt::Key_Left, T::Video));
-        QTRY_VERIFY(session->position() < 5000ms);
-        QVERIFY(screen->handleKey(Qt::Key_Space, T::Video));
-        QTRY_VERIFY(!session->isPlaying());
+        QTRY_VERIFY(session->position() < 1500ms);
         QVERIFY(screen->handleKey(Qt::Key_MediaTogglePlayPause, T::Button));
         QTRY_VERIFY(session->isPlaying());
 
@@ -344,6 +365,22 @@ private Q_SLOTS:
         QCOMPARE(m_scope.navigator.pops, 1);
     }
 
+    // Calls a method of the player's MPRIS interface from another process, as a desktop does;
+    // waits for the answer while the event loop serves it.
+    static bool gdbus(const QString& method, const QStringList& arguments = {}) {
+        QProcess process;
+        process.start(QStringLiteral("gdbus"),
+                      QStringList{"call", "--session", "--dest",
+                                  QString::fromLatin1(MprisPlayer::kServiceName), "--object-path",
+                                  "/org/mpris/MediaPlayer2", "--method",
+                                  "org.mpris.MediaPlayer2.Player." + method} +
+                          arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+            return false;
+        if (process.exitCode() != 0) qWarning() << process.readAllStandardError();
+        return process.exitCode() == 0;
+    }
+
     // MPRIS on the session bus while the player is open: status, metadata, play/pause, next,
     // seek and position; the name goes when the player closes.
     void mprisOnSessionBus() {
@@ -375,27 +412,30 @@ private Q_SLOTS:
         QVERIFY(player.property("CanGoNext").toBool());
         QVERIFY(player.property("CanSeek").toBool());
 
-        QVERIFY(player.call(QStringLiteral("Pause")).type() != QDBusMessage::ErrorMessage);
+        QVERIFY(gdbus("Pause"));
         QTRY_VERIFY(!screen->session()->isPlaying());
         QTRY_COMPARE(player.property("PlaybackStatus").toString(), QStringLiteral("Paused"));
-        player.call(QStringLiteral("PlayPause"));
+        QVERIFY(gdbus("PlayPause"));
         QTRY_VERIFY(screen->session()->isPlaying());
+        QVERIFY(gdbus("PlayPause"));
+        QTRY_VERIFY(!screen->session()->isPlaying());
 
-        player.call(QStringLiteral("SetPosition"),
-                    QVariant::fromValue(qdbus_cast<QDBusObjectPath>(metadata().value("mpris:trackid"))),
-                    qlonglong(6'000'000));
+        const QString track = qdbus_cast<QDBusObjectPath>(metadata().value("mpris:trackid")).path();
+        QVERIFY(gdbus("SetPosition", {"objectpath '" + track + "'", "int64 6000000"}));
         QTRY_VERIFY(screen->session()->position() >= 6000ms);
         QTRY_VERIFY(player.property("Position").toLongLong() >= 6'000'000);
-        player.call(QStringLiteral("Seek"), qlonglong(-5'000'000));
-        QTRY_VERIFY(screen->session()->position() < 4000ms);
+        QVERIFY(gdbus("Seek", {"int64 -5000000"}));
+        QTRY_VERIFY(screen->session()->position() < 2000ms);
 
-        player.call(QStringLiteral("Stop"));
+        QVERIFY(gdbus("Play"));
+        QTRY_VERIFY(screen->session()->isPlaying());
+        QVERIFY(gdbus("Stop"));
         QTRY_COMPARE(player.property("PlaybackStatus").toString(), QStringLiteral("Stopped"));
-        QVERIFY(!screen->session()->isPlaying());
-        player.call(QStringLiteral("Play"));
+        QTRY_VERIFY(!screen->session()->isPlaying());
+        QVERIFY(gdbus("Play"));
         QTRY_VERIFY(screen->session()->isPlaying());
 
-        player.call(QStringLiteral("Next"));
+        QVERIFY(gdbus("Next"));
         QVERIFY(playsEntry(*screen, list.at(1).id));
         QTRY_COMPARE(metadata().value("xesam:title").toString(), QStringLiteral("Second Film"));
 

@@ -115,14 +115,15 @@ void MprisPlayer::announceChanges() {
     QDBusConnection::sessionBus().send(signal);
 }
 
+// Play and Pause say what they want rather than toggling, so a repeated call changes nothing.
 void MprisPlayer::play() {
     m_stopped = false;
-    if (m_screen && !m_screen->session()->isPlaying()) m_screen->togglePlayback();
+    if (m_screen) m_screen->session()->setPaused(false);
     announceChanges();
 }
 
 void MprisPlayer::pause() {
-    if (m_screen && m_screen->session()->isPlaying()) m_screen->togglePlayback();
+    if (m_screen) m_screen->session()->setPaused(true);
 }
 
 void MprisPlayer::playPause() {

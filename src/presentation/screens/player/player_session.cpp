@@ -242,6 +242,12 @@ void PlayerSession::togglePlayback() {
     if (m_engine) m_engine->playOrPause();
 }
 
+void PlayerSession::setPaused(bool paused) {
+    if (m_engine)
+        m_engine->issueEngineProperty(QStringLiteral("pause"),
+                                      paused ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
 void PlayerSession::seekTo(qint64 positionMs) {
     if (!m_engine) return;
     m_engine->seek(std::chrono::milliseconds(positionMs));

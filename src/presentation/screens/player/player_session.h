@@ -99,6 +99,7 @@ public:
 
     // Pass-throughs to the engine for the player's controls.
     Q_INVOKABLE void togglePlayback();
+    void setPaused(bool paused);
     Q_INVOKABLE void seekTo(qint64 positionMs);
     Q_INVOKABLE void chooseAudioTrack(const QString& id);
     Q_INVOKABLE void chooseSubtitleTrack(const QString& id);
