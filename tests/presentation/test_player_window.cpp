@@ -139,12 +139,28 @@ class TestPlayerWindow : public QObject {
         return QTest::qWaitForWindowActive(m_view.get());
     }
 
+    // Objects of a type anywhere in the scene: views made by a Repeater or a StackView are
+    // children of their visual parent only.
+    template <typename T>
+    QList<T*> findAll() {
+        QList<T*> found;
+        if (!m_view) return found;
+        QList<QQuickItem*> items{m_view->rootObject()};
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeLast();
+            for (T* object : item->findChildren<T*>(Qt::FindDirectChildrenOnly))
+                if (!found.contains(object)) found.append(object);
+            items.append(item->childItems());
+        }
+        return found;
+    }
     template <typename T>
     T* find() {
-        return m_view ? m_view->rootObject()->findChild<T*>() : nullptr;
+        const QList<T*> all = findAll<T>();
+        return all.isEmpty() ? nullptr : all.first();
     }
     PlayerScreenController* player() {
-        for (auto* controller : m_view->rootObject()->findChildren<PlayerScreenController*>())
+        for (auto* controller : findAll<PlayerScreenController>())
             if (controller->session()->isOpen()) return controller;
         return nullptr;
     }
@@ -213,6 +229,7 @@ private slots:
         MediaEngine* engine = mini->engine();
         shot("preview_" + tag, 1500);
 
+        key(Qt::Key_Right);  // from the sidebar into the list, on the selected row
         m_server.clearRequests();
         QElapsedTimer handOff;
         handOff.start();
@@ -294,13 +311,15 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->controlsVisible(), 8000);
         shot("player_movie_hidden_" + tag, 300);
-        const auto before = screen->session()->position();
-        key(Qt::Key_Right);  // seeks at once, also with the controls hidden
-        QTRY_VERIFY(screen->session()->position() > before + 7000ms ||
-                    screen->session()->position() > 10000ms);
-        key(Qt::Key_Left);
+        // Space pauses and the arrows seek at once, also with the controls hidden.
         key(Qt::Key_Space);
         QTRY_VERIFY(!screen->session()->isPlaying());
+        key(Qt::Key_Left);
+        QTRY_VERIFY(screen->session()->position() < 1000ms);
+        key(Qt::Key_Right);
+        QTRY_VERIFY(screen->session()->position() >= 9500ms);
+        key(Qt::Key_Left);
+        QTRY_VERIFY(screen->session()->position() < 1000ms);
         key(Qt::Key_Space);
         QTRY_VERIFY(screen->session()->isPlaying());
 

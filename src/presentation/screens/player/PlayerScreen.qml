@@ -442,9 +442,6 @@ FocusScope {
                     text: player.positionText
                     color: "white"
                     font.pixelSize: 14
-                    font.features: {
-                        "tnum": 1
-                    }
                 }
                 TvFocusHighlight {
                     id: seekFrame
@@ -500,6 +497,7 @@ FocusScope {
     TrackPicker {
         id: audioPicker
         title: "Audio Track"
+        returnFocus: audioButton
         choices: player.audioChoices
         current: screen.session.audioTrack
         onChosen: value => player.chooseAudio(value)
@@ -507,6 +505,7 @@ FocusScope {
     TrackPicker {
         id: subtitlePicker
         title: "Subtitle Track"
+        returnFocus: subtitleButton
         choices: player.subtitleChoices
         current: screen.session.subtitleTrack
         onChosen: value => player.chooseSubtitle(value)

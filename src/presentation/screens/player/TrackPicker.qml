@@ -8,7 +8,14 @@ Dialog {
     id: picker
     property var choices: []
     property string current
+    // Takes the focus back when the picker closes: the button that opened it.
+    property Item returnFocus: null
     signal chosen(string value)
+
+    onClosed: {
+        if (returnFocus && returnFocus.visible)
+            returnFocus.forceActiveFocus();
+    }
 
     anchors.centerIn: Overlay.overlay
     width: 320

@@ -23,6 +23,14 @@ LivePreviewController::~LivePreviewController() {
     if (m_browser && m_browser->preview() == this) m_browser->setPreview(nullptr);
 }
 
+AppContainer* LivePreviewController::container() const {
+    return m_container;
+}
+
+ContentBrowserController* LivePreviewController::browser() const {
+    return m_browser;
+}
+
 void LivePreviewController::setContainer(AppContainer* container) {
     if (container == m_container) return;
     m_container = container;

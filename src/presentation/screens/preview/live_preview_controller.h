@@ -39,9 +39,9 @@ public:
     explicit LivePreviewController(QObject* parent = nullptr);
     ~LivePreviewController() override;
 
-    AppContainer* container() const { return m_container; }
+    AppContainer* container() const;
     void setContainer(AppContainer* container);
-    ContentBrowserController* browser() const { return m_browser; }
+    ContentBrowserController* browser() const;
     void setBrowser(ContentBrowserController* browser);
     QVariantMap channelMap() const;
     void setChannelMap(const QVariantMap& map);
