@@ -340,6 +340,14 @@ QVariantMap ContentBrowserController::selectedEntry() const {
     return item ? toVariantMap(item->toJson()) : QVariantMap();
 }
 
+LivePreviewController* ContentBrowserController::preview() const {
+    return m_preview;
+}
+
+void ContentBrowserController::setPreview(LivePreviewController* preview) {
+    m_preview = preview;
+}
+
 QCoro::Task<void> ContentBrowserController::activate(int row) {
     const ChannelItem* picked = m_entries->at(row);
     if (!picked || !alive()) co_return;

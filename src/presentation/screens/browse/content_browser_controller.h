@@ -94,8 +94,8 @@ public:
     int reloadCounter() const { return m_reloadCounter; }
 
     // The live preview pane of the selected channel, while one is shown (it registers itself).
-    LivePreviewController* preview() const { return m_preview; }
-    void setPreview(LivePreviewController* preview) { m_preview = preview; }
+    LivePreviewController* preview() const;
+    void setPreview(LivePreviewController* preview);
 
     // Reads the preferences and loads the groups; the view calls it once when it opens.
     Q_INVOKABLE void start() { init(); }

@@ -26,6 +26,14 @@ Dialog {
         radius: 12
         color: AppContainer.colors.surfaceRaised
     }
+    header: Text {
+        padding: 20
+        bottomPadding: 8
+        text: picker.title
+        color: AppContainer.colors.textPrimary
+        font.pixelSize: 18
+        font.weight: Font.Bold
+    }
     onOpened: {
         let index = 0;
         for (let i = 0; i < choices.length; ++i)
@@ -56,9 +64,17 @@ Dialog {
             scale: 1
             focus: ListView.isCurrentItem
             RadioButton {
+                id: radio
                 anchors.fill: parent
                 focus: true
                 text: row.modelData.label
+                contentItem: Text {
+                    leftPadding: radio.indicator.width + radio.spacing
+                    verticalAlignment: Text.AlignVCenter
+                    text: radio.text
+                    color: AppContainer.colors.textPrimary
+                    font.pixelSize: 15
+                }
                 checked: row.modelData.value === picker.current
                 onClicked: picker.choose(row.modelData.value)
                 Keys.onReturnPressed: picker.choose(row.modelData.value)
