@@ -273,10 +273,7 @@ FocusScope {
                     icon: "audiotrack"
                     tip: "Audio Track"
                     iconColor: player.audioAccent ? AppContainer.colors.accent : "white"
-                    onClicked: {
-                        player.openingPicker();
-                        audioPicker.open();
-                    }
+                    onClicked: screen.openPicker("audio")
                     onMoveRequested: step => topBar.move(audioButton, step)
                     onVerticalRequested: topBar.down()
                 }
@@ -288,10 +285,7 @@ FocusScope {
                     icon: "subtitles"
                     tip: "Subtitle Track"
                     iconColor: player.subtitleAccent ? AppContainer.colors.accent : "white"
-                    onClicked: {
-                        player.openingPicker();
-                        subtitlePicker.open();
-                    }
+                    onClicked: screen.openPicker("subtitle")
                     onMoveRequested: step => topBar.move(subtitleButton, step)
                     onVerticalRequested: topBar.down()
                 }
@@ -494,20 +488,30 @@ FocusScope {
         }
     }
 
-    TrackPicker {
-        id: audioPicker
-        title: "Audio Track"
-        returnFocus: audioButton
-        choices: player.audioChoices
-        current: screen.session.audioTrack
-        onChosen: value => player.chooseAudio(value)
+    // The track pickers are made when opened, so the screen itself opens quickly.
+    function openPicker(kind) {
+        player.openingPicker();
+        pickerLoader.kind = kind;
+        pickerLoader.active = true;
     }
-    TrackPicker {
-        id: subtitlePicker
-        title: "Subtitle Track"
-        returnFocus: subtitleButton
-        choices: player.subtitleChoices
-        current: screen.session.subtitleTrack
-        onChosen: value => player.chooseSubtitle(value)
+    Loader {
+        id: pickerLoader
+        property string kind: "audio"
+        readonly property bool audio: kind === "audio"
+        active: false
+        sourceComponent: TrackPicker {
+            title: pickerLoader.audio ? "Audio Track" : "Subtitle Track"
+            returnFocus: pickerLoader.audio ? audioButton : subtitleButton
+            choices: pickerLoader.audio ? player.audioChoices : player.subtitleChoices
+            current: pickerLoader.audio ? screen.session.audioTrack : screen.session.subtitleTrack
+            onChosen: value => {
+                if (pickerLoader.audio)
+                    player.chooseAudio(value);
+                else
+                    player.chooseSubtitle(value);
+            }
+            onClosed: Qt.callLater(() => pickerLoader.active = false)
+            Component.onCompleted: open()
+        }
     }
 }
