@@ -491,26 +491,25 @@ FocusScope {
     // The track pickers are made when opened, so the screen itself opens quickly.
     function openPicker(kind) {
         player.openingPicker();
-        pickerLoader.kind = kind;
-        pickerLoader.active = true;
+        pickerComponent.createObject(screen, {
+            "audio": kind === "audio"
+        });
     }
-    Loader {
-        id: pickerLoader
-        property string kind: "audio"
-        readonly property bool audio: kind === "audio"
-        active: false
-        sourceComponent: TrackPicker {
-            title: pickerLoader.audio ? "Audio Track" : "Subtitle Track"
-            returnFocus: pickerLoader.audio ? audioButton : subtitleButton
-            choices: pickerLoader.audio ? player.audioChoices : player.subtitleChoices
-            current: pickerLoader.audio ? screen.session.audioTrack : screen.session.subtitleTrack
+    Component {
+        id: pickerComponent
+        TrackPicker {
+            property bool audio: true
+            title: audio ? "Audio Track" : "Subtitle Track"
+            returnFocus: audio ? audioButton : subtitleButton
+            choices: audio ? player.audioChoices : player.subtitleChoices
+            current: audio ? screen.session.audioTrack : screen.session.subtitleTrack
             onChosen: value => {
-                if (pickerLoader.audio)
+                if (audio)
                     player.chooseAudio(value);
                 else
                     player.chooseSubtitle(value);
             }
-            onClosed: Qt.callLater(() => pickerLoader.active = false)
+            onClosed: destroy()
             Component.onCompleted: open()
         }
     }

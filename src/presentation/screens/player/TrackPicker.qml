@@ -94,15 +94,18 @@ Dialog {
         picker.close();
     }
 
-    footer: DialogButtonBox {
-        background: null
+    footer: Item {
+        implicitHeight: 66
         TvFocusHighlight {
-            width: 100
+            anchors.right: parent.right
+            anchors.rightMargin: 18
+            anchors.verticalCenter: parent.verticalCenter
+            width: 110
             height: 50
             radius: 8
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             OutlinedButton {
                 id: cancelButton
+                objectName: "pickerCancel"
                 anchors.fill: parent
                 focus: true
                 text: "Cancel"
