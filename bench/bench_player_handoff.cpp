@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app_stack_root.h"
 #include "await_task.h"
 #include "core/utils/app_identity.h"
 #include "data/services/app_preferences_service.h"
@@ -34,6 +35,7 @@
 #include "presentation/screens/preview/live_preview_controller.h"
 #include "presentation/screens/preview/mini_player_controller.h"
 #include "presentation/services/navigator.h"
+#include "scene_search.h"
 #include "test_main.h"
 #include "test_media.h"
 
@@ -45,29 +47,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-const QByteArray kRoot = R"(
-import QtQuick
-import QtQuick.Controls
-import Stellacast
-Rectangle {
-    color: "black"
-    AppNavigator {
-        id: navigator
-        onPushRequested: (view, properties) => stack.push(view, properties, StackView.Immediate)
-        onPopRequested: stack.pop(StackView.Immediate)
-    }
-    AppNotices { id: notices }
-    AppDialogs { id: dialogs }
-    AppSheets { id: sheets }
-    Component.onCompleted: AppContainer.setUiServices(navigator, notices, dialogs, sheets)
-    StackView {
-        id: stack
-        anchors.fill: parent
-        focus: true
-        initialItem: ContentBrowserScreen { focus: true; category: "live" }
-    }
-}
-)";
 
 double median(std::vector<double> values) {
     if (values.empty()) return -1;
@@ -75,21 +54,8 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-template <typename T>
-QList<T*> findAll(QQuickItem* root) {
-    QList<T*> found;
-    QList<QQuickItem*> items{root};
-    while (!items.isEmpty()) {
-        QQuickItem* item = items.takeLast();
-        for (T* object : item->findChildren<T*>(Qt::FindDirectChildrenOnly))
-            if (!found.contains(object)) found.append(object);
-        items.append(item->childItems());
-    }
-    return found;
-}
-
 PlayerScreenController* openPlayer(QQuickItem* root) {
-    for (auto* controller : findAll<PlayerScreenController>(root))
+    for (auto* controller : test::findInScene<PlayerScreenController>(root))
         if (controller->session()->isOpen()) return controller;
     return nullptr;
 }
@@ -153,7 +119,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("Root.qml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return 1;
-    file.write(kRoot);
+    file.write(test::appStackRoot(true));
     file.close();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -181,7 +147,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<QSignalSpy> spy;
         if (!QTest::qWaitFor(
                 [&] {
-                    for (auto* pane : findAll<LivePreviewController>(root))
+                    for (auto* pane : test::findInScene<LivePreviewController>(root))
                         if (pane->channel().id == QStringLiteral("live-%1").arg(run + 1))
                             mini = pane->miniPlayer();
                     return mini && mini->hasEngine();
@@ -198,7 +164,7 @@ int main(int argc, char** argv) {
         // "Fullscreen": the same engine in the full player.
         server.clearRequests();
         LivePreviewController* pane = nullptr;
-        for (auto* candidate : findAll<LivePreviewController>(root))
+        for (auto* candidate : test::findInScene<LivePreviewController>(root))
             if (candidate->miniPlayer() == mini) pane = candidate;
         if (!pane) continue;
         timer.restart();

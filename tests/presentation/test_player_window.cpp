@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "app_stack_root.h"
 #include "await_task.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
@@ -25,6 +26,7 @@
 #include "presentation/screens/preview/live_preview_controller.h"
 #include "presentation/screens/preview/mini_player_controller.h"
 #include "presentation/services/navigator.h"
+#include "scene_search.h"
 #include "served_media.h"
 #include "test_main.h"
 
@@ -35,38 +37,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The app root's stack and UI services around a Live TV browser.
-const QByteArray kRoot = R"(
-import QtQuick
-import QtQuick.Controls
-import Stellacast
-Rectangle {
-    color: "black"
-    AppNavigator {
-        id: navigator
-        onPushRequested: (view, properties) => stack.push(view, properties)
-        onPopRequested: stack.pop()
-    }
-    AppNotices { id: notices }
-    AppDialogs { id: dialogs }
-    AppSheets { id: sheets }
-    Component.onCompleted: AppContainer.setUiServices(navigator, notices, dialogs, sheets)
-    StackView {
-        id: stack
-        anchors.fill: parent
-        focus: true
-        initialItem: ContentBrowserScreen { focus: true; category: "live" }
-        Keys.onEscapePressed: event => event.accepted = AppContainer.back()
-    }
-    NoticeBar {
-        notices: notices
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-    }
-    ConfirmDialog { dialogs: dialogs }
-}
-)";
 
 // The share of pixels that differ clearly between two pictures of one region.
 double changedShare(const QImage& a, const QImage& b, const QRect& region) {
@@ -123,7 +93,7 @@ class TestPlayerWindow : public QObject {
         const QString path = m_dir.filePath(QStringLiteral("Root.qml"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write(kRoot);
+        file.write(test::appStackRoot());
         file.close();
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -139,20 +109,9 @@ class TestPlayerWindow : public QObject {
         return QTest::qWaitForWindowActive(m_view.get());
     }
 
-    // Objects of a type anywhere in the scene: views made by a Repeater or a StackView are
-    // children of their visual parent only.
     template <typename T>
     QList<T*> findAll() {
-        QList<T*> found;
-        if (!m_view) return found;
-        QList<QQuickItem*> items{m_view->rootObject()};
-        while (!items.isEmpty()) {
-            QQuickItem* item = items.takeLast();
-            for (T* object : item->findChildren<T*>(Qt::FindDirectChildrenOnly))
-                if (!found.contains(object)) found.append(object);
-            items.append(item->childItems());
-        }
-        return found;
+        return m_view ? test::findInScene<T>(m_view->rootObject()) : QList<T*>();
     }
     template <typename T>
     T* find() {
