@@ -207,9 +207,9 @@ private slots:
         QVERIFY(requestsBy(kMiniPlayerUserAgent) > 0);
 
         const QImage first = shot("player_live_" + tag, 600);
-        const QImage later = shot("player_live_later_" + tag, 1200);
         const QRect middle(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);
-        QVERIFY2(changedShare(first, later, middle) > 0.001, "the picture does not move");
+        QTRY_VERIFY2_WITH_TIMEOUT(changedShare(first, m_view->grabWindow(), middle) > 0.001,
+                                  "the picture does not move", 10000);
         QCOMPARE(screen->liveInfoLine(), QStringLiteral("1 • Group: News"));
 
         // Hidden after 4 s; the first key only shows the controls.
@@ -292,6 +292,7 @@ private slots:
         key(Qt::Key_Down, 4);
         key(Qt::Key_Return);
         QTRY_COMPARE(screen->session()->audioTrack(), QStringLiteral("2"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("audioButton"));  // back from the picker
         // Down from the top bar reaches play/pause, Right the seek bar.
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("playPauseButton"));

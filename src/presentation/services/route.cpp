@@ -53,7 +53,7 @@ Route Route::of(Screen screen) {
     case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
     case Screen::Reorder: return reorder({}, {});
     case Screen::GuideSheet: return guideSheet({});
-    case Screen::Player: break;  // needs an entry
+    case Screen::Player: return player(ChannelItem{}, {});  // an empty entry
     }
     return home();
 }
