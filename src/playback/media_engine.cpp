@@ -313,6 +313,14 @@ void MediaEngine::setSubtitleTrack(const QString& id) {
     issueEngineProperty(QStringLiteral("sid"), id);
 }
 
+void MediaEngine::stop() {
+    if (!m_core) return;
+    ++m_openSerial;
+    if (m_openPromise) fail(*std::exchange(m_openPromise, nullptr), kReplacedMessage);
+    const char* args[] = {"stop", nullptr};
+    mpv_command_async(m_core->handle(), 0, args);
+}
+
 QCoro::Task<void> MediaEngine::dispose() {
     if (!m_core) co_return;
     std::shared_ptr<MpvCore> core = std::move(m_core);

@@ -86,6 +86,8 @@ public:
     void playOrPause();
     void setAudioTrack(const QString& id);
     void setSubtitleTrack(const QString& id);
+    // Stops the current stream (an open in progress fails); the engine stays usable.
+    void stop();
     // Stops playback and lets go of the player; the engine does nothing afterwards.
     QCoro::Task<void> dispose();
     bool isDisposed() const { return !m_core; }

@@ -41,7 +41,6 @@ class TestBrowseWindow : public QObject {
     test::RecordingDialogs m_dialogs;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<QQuickView> m_view;
-    QStringList m_played;
 
     QList<ChannelItem> catalogue() {
         QList<ChannelItem> items;
@@ -138,12 +137,8 @@ private slots:
         m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
         AppContainer::setQmlInstance(m_container.get());
         test::awaitTask(m_container->service<LocalDatabaseService>().insertChannelsChunk(catalogue(), 0));
-        entryScreens().openPlayer = [this](const ChannelItem& item, const QList<ChannelItem>&) {
-            m_played << item.id;
-        };
     }
     void cleanupTestCase() {
-        entryScreens().openPlayer = nullptr;
         m_view.reset();
     }
     void cleanup() { m_view.reset(); }
@@ -156,7 +151,7 @@ private slots:
     }
     void liveTvByKeys() {
         QFETCH(QSize, size);
-        m_played.clear();
+        m_navigator.pushed.clear();
         auto& prefs = m_container->service<AppPreferencesService>();
         prefs.setLastSelectedGroup("live", "all");
         prefs.setLastSelectedChannelId("live", "live-0");
@@ -178,9 +173,9 @@ private slots:
         key(Qt::Key_Return);
         QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("live-3"));
         shot("browse_live_selected_" + tag);
-        QVERIFY(m_played.isEmpty());
+        QVERIFY(m_navigator.playedIds().isEmpty());
         key(Qt::Key_Return);
-        QTRY_COMPARE(m_played, QStringList{"live-3"});
+        QTRY_COMPARE(m_navigator.playedIds(), QStringList{"live-3"});
         // Down through the whole group and beyond the first page of "All".
         key(Qt::Key_Left);
         key(Qt::Key_Up, 2);
@@ -200,7 +195,7 @@ private slots:
     }
     void moviesByKeys() {
         QFETCH(QSize, size);
-        m_played.clear();
+        m_navigator.pushed.clear();
         QVERIFY(show("movie", size));
         ContentBrowserController* b = browser();
         QTRY_VERIFY(b->groupsLoaded());

@@ -55,7 +55,6 @@ class TestContentBrowser : public QObject {
     test::BrowseTestScope m_scope;
     test::RecordingNotices& m_notices = m_scope.notices;
     AppContainer* m_container = nullptr;
-    QStringList m_played;
     int m_pinAsks = 0;
     bool m_pinAnswer = true;
 
@@ -89,16 +88,11 @@ private slots:
     void init() {
         m_scope.reset();
         m_container = m_scope.container.get();
-        m_played.clear();
         m_pinAsks = 0;
         m_pinAnswer = true;
         m_container->service<ParentalGate>().setAsker([this] { return askPin(); });
-        entryScreens().openPlayer = [this](const ChannelItem& item, const QList<ChannelItem>&) {
-            m_played << item.id;
-        };
     }
     void cleanup() {
-        entryScreens().openPlayer = nullptr;
         m_scope.container.reset();
     }
 
@@ -285,10 +279,10 @@ private slots:
         test::awaitTask(browser->activate(1));
         QCOMPARE(browser->selectedEntryId(), QStringLiteral("n1"));
         QCOMPARE(prefs().lastSelectedChannelId("live"), QStringLiteral("n1"));
-        QVERIFY(m_played.isEmpty());
+        QVERIFY(m_scope.navigator.playedIds().isEmpty());
         test::awaitTask(browser->activate(1));
         QCOMPARE(fullscreen.count(), 1);
-        QCOMPARE(m_played, QStringList{"n1"});
+        QCOMPARE(m_scope.navigator.playedIds(), QStringList{"n1"});
     }
 
     // Two keys, then three more within the debounce: one search, for the whole text.

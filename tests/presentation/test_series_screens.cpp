@@ -68,7 +68,6 @@ class TestSeriesScreens : public QObject {
 
     test::BrowseTestScope m_scope;
     AppContainer* m_container = nullptr;
-    QList<std::pair<QString, QStringList>> m_played;  // entry id, switching list ids
     QStringList m_pinKeys;
     bool m_pinAnswer = true;
 
@@ -127,20 +126,24 @@ private slots:
     void init() {
         m_scope.reset();
         m_container = m_scope.container.get();
-        m_played.clear();
         m_pinKeys.clear();
         m_pinAnswer = true;
         m_container->service<ParentalGate>().setAsker([this] { return askPin(); });
-        entryScreens().openPlayer = [this](const ChannelItem& item,
-                                           const QList<ChannelItem>& list) {
-            QStringList listIds;
-            for (const ChannelItem& e : list) listIds << e.id;
-            m_played.append({item.id, listIds});
-        };
     }
-    void cleanup() {
-        entryScreens().openPlayer = nullptr;
-        m_scope.container.reset();
+    void cleanup() { m_scope.container.reset(); }
+
+    // The full player's openings: entry id and the ids of its switching list.
+    QList<std::pair<QString, QStringList>> played() const {
+        QList<std::pair<QString, QStringList>> openings;
+        for (const Route& route : m_scope.navigator.pushed) {
+            if (route.screen() != Screen::Player) continue;
+            QStringList listIds;
+            for (const QVariant& entry : route.arguments().value("entries").toList())
+                listIds << entry.toMap().value("id").toString();
+            openings.append({route.arguments().value("entry").toMap().value("id").toString(),
+                             listIds});
+        }
+        return openings;
     }
 
     // ---------------------------------------------------------------- series browser
@@ -488,9 +491,10 @@ private slots:
         QCOMPARE(page.actionLabel(), "Watch Now");
         QCOMPARE(page.favoriteKey(), "m1");
         test::awaitTask(page.act());
-        QCOMPARE(m_played.size(), 1);
-        QCOMPARE(m_played.first().first, "m1");
-        QCOMPARE(m_played.first().second, (QStringList{"m1", "m2"}));
+        const auto openings = played();
+        QCOMPARE(openings.size(), 1);
+        QCOMPARE(openings.first().first, "m1");
+        QCOMPARE(openings.first().second, (QStringList{"m1", "m2"}));
     }
 
     // ---------------------------------------------------------------- series detail page
@@ -534,9 +538,10 @@ private slots:
         QCOMPARE(second->selectedSeason(), lastSeason);
         const QStringList season = ids(second->episodes());
         test::awaitTask(second->play(int(season.size()) - 1));
-        QCOMPARE(m_played.size(), 1);
-        QCOMPARE(m_played.first().first, season.last());
-        QCOMPARE(m_played.first().second, season);
+        const auto openings = played();
+        QCOMPARE(openings.size(), 1);
+        QCOMPARE(openings.first().first, season.last());
+        QCOMPARE(openings.first().second, season);
         QCOMPARE(SeriesDetailController::seasonLabel(0), "All Episodes");
         QCOMPARE(SeriesDetailController::seasonLabel(2), "Season 2");
     }

@@ -214,15 +214,8 @@ private slots:
         test::awaitTask(db.upsertPlaylist(m3u));
         test::awaitTask(db.insertChannelsChunk(catalogue(), 0));
         test::awaitTask(m_container->playlists()->firstListLoaded());
-        entryScreens().openPlayer = [this](const ChannelItem& item,
-                                           const QList<ChannelItem>& list) {
-            m_played.append({item.id, int(list.size())});
-        };
     }
-    void cleanupTestCase() {
-        entryScreens().openPlayer = nullptr;
-        m_view.reset();
-    }
+    void cleanupTestCase() { m_view.reset(); }
     void cleanup() { m_view.reset(); }
 
     void homeToEpisodeAndBack_data() {
@@ -244,6 +237,12 @@ private slots:
         QVERIFY(showRoot(size));
         AppNavigator* nav = navigator();
         QTRY_COMPARE(nav->currentScreen(), QStringLiteral("Home"));
+        connect(nav, &AppNavigator::depthChanged, this, [this, nav] {
+            const Route& route = nav->current();
+            if (route.screen() != Screen::Player) return;
+            m_played.append({route.arguments().value("entry").toMap().value("id").toString(),
+                             int(route.arguments().value("entries").toList().size())});
+        });
 
         // Home: right until the "Series" button holds the focus, Enter.
         for (int i = 0; i < 8 && focusedText() != QStringLiteral("Series"); ++i) key(Qt::Key_Right);
@@ -293,6 +292,9 @@ private slots:
         key(Qt::Key_Return);
         QTRY_COMPARE(m_played.size(), 1);
         QCOMPARE(m_played.first().second, 2);  // the season's two episodes
+        shot("series_episode_player_" + tag);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav->currentScreen(), QStringLiteral("SeriesDetail"));
         // Season 2 through the season column.
         key(Qt::Key_Left);
         key(Qt::Key_Down);
@@ -334,6 +336,8 @@ private slots:
         key(Qt::Key_Return);
         QTRY_COMPARE(m_played.size(), 2);
         QCOMPARE(m_played.last().first, QStringLiteral("m3u_ep1"));
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav->currentScreen(), QStringLiteral("SeriesDetail"));
         key(Qt::Key_Escape);
         key(Qt::Key_Escape);
         key(Qt::Key_Escape);

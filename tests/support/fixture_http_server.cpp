@@ -119,7 +119,7 @@ private:
             headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", response.rawContentEncoding));
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Fixture\r\n";
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (!response.unsized) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
         head += "\r\n";
         socket->write(head);
@@ -130,14 +130,15 @@ private:
         if (response.closeAfter) limit = std::min(limit, *response.closeAfter);
         const int chunk = response.chunkSize > 0 ? response.chunkSize : int(limit ? limit : 1);
         if (response.chunkIntervalMs > 0) {
-            trickle(socket, body.left(limit), chunk, response.chunkIntervalMs);
+            trickle(socket, body.left(limit), chunk, response.chunkIntervalMs, response.unsized);
             return;
         }
         for (qint64 sent = 0; sent < limit; sent += chunk) {
             socket->write(body.constData() + sent, std::min<qint64>(chunk, limit - sent));
             socket->flush();
         }
-        if (response.closeAfter && *response.closeAfter < body.size()) {
+        if ((response.closeAfter && *response.closeAfter < body.size()) ||
+            (response.unsized && !response.stallAfter)) {
             socket->flush();
             socket->disconnectFromHost();
         }
@@ -145,14 +146,18 @@ private:
     }
 
     // A slow but living source: one piece, then a pause, until the body is sent.
-    void trickle(QTcpSocket* socket, QByteArray rest, int chunk, int intervalMs) {
+    void trickle(QTcpSocket* socket, QByteArray rest, int chunk, int intervalMs, bool close) {
         QPointer<QTcpSocket> alive(socket);
-        if (!alive || rest.isEmpty()) return;
+        if (!alive) return;
+        if (rest.isEmpty()) {
+            if (close) socket->disconnectFromHost();
+            return;
+        }
         socket->write(rest.left(chunk));
         socket->flush();
         rest.remove(0, chunk);
-        QTimer::singleShot(intervalMs, this, [this, alive, rest, chunk, intervalMs] {
-            if (alive) trickle(alive, rest, chunk, intervalMs);
+        QTimer::singleShot(intervalMs, this, [this, alive, rest, chunk, intervalMs, close] {
+            if (alive) trickle(alive, rest, chunk, intervalMs, close);
         });
     }
 

@@ -30,6 +30,7 @@ struct FixtureResponse {
     int chunkSize = 0;            // > 0: write the body in pieces of this size, flushing each
     int delayMs = 0;              // > 0: wait this long before answering
     int chunkIntervalMs = 0;      // > 0 (with chunkSize): wait this long between the pieces
+    bool unsized = false;         // no Content-Length: the body ends when the server closes
 };
 
 struct RecordedRequest {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QStringList>
 
 #include "presentation/services/dialogs.h"
 #include "presentation/services/navigator.h"
@@ -53,6 +54,15 @@ public:
     void pop(QVariant) override { ++pops; }
     void replaceRoot(Route route) override { roots.append(route); }
     int depth() const override { return 1 + int(pushed.size()) - pops; }
+    // The ids of the entries the full player was opened with, in push order.
+    QStringList playedIds() const {
+        QStringList ids;
+        for (const Route& route : pushed)
+            if (route.screen() == Screen::Player)
+                ids << route.arguments().value(QStringLiteral("entry")).toMap().value(
+                    QStringLiteral("id")).toString();
+        return ids;
+    }
 };
 
 // Sheets that record what was opened; an opened sheet closes at once with the next prepared

@@ -2,6 +2,10 @@
 
 #include <QMetaEnum>
 
+#include "data/models/channel.h"
+#include "playback/media_engine.h"
+#include "playback/video_surface.h"
+
 namespace stellacast {
 
 Route Route::splash() {
@@ -70,6 +74,18 @@ Route Route::seriesDetail(const SeriesItem& series) {
     return Route(Screen::SeriesDetail, {{QStringLiteral("series"), series.toRow()}});
 }
 
+Route Route::player(const ChannelItem& item, const QList<ChannelItem>& list,
+                    MediaEngine* engine, VideoSurface* surface) {
+    QVariantList entries;
+    entries.reserve(list.size());
+    for (const ChannelItem& entry : list) entries.append(toVariantMap(entry.toJson()));
+    return Route(Screen::Player,
+                 {{QStringLiteral("entry"), toVariantMap(item.toJson())},
+                  {QStringLiteral("entries"), entries},
+                  {QStringLiteral("engine"), QVariant::fromValue<QObject*>(engine)},
+                  {QStringLiteral("surface"), QVariant::fromValue<QObject*>(surface)}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -86,6 +102,7 @@ Route Route::of(Screen screen) {
     case Screen::Series: return series();
     case Screen::ContentDetail: return contentDetail(SeriesItem{});
     case Screen::SeriesDetail: return seriesDetail(SeriesItem{});
+    case Screen::Player: return player(ChannelItem{}, {});  // an empty entry
     }
     return home();
 }
@@ -110,6 +127,7 @@ QUrl Route::view() const {
     case Screen::Series: return file("SeriesScreen");
     case Screen::ContentDetail: return file("ContentDetailScreen");
     case Screen::SeriesDetail: return file("SeriesDetailScreen");
+    case Screen::Player: return file("PlayerScreen");
     }
     return {};
 }

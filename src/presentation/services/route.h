@@ -12,6 +12,10 @@
 
 namespace stellacast {
 
+struct ChannelItem;
+class MediaEngine;
+class VideoSurface;
+
 // The screens the navigator can show; views name them as Screens.Playlists and so on.
 namespace Screens {
 Q_NAMESPACE
@@ -31,6 +35,7 @@ enum class Screen {
     Series,
     ContentDetail,
     SeriesDetail,
+    Player,
 };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
@@ -71,6 +76,12 @@ public:
     static Route contentDetail(const SeriesItem& series);
     // The seasons and episodes of one series.
     static Route seriesDetail(const SeriesItem& series);
+    // The full player for `item`, switching channels through `list` (may be empty). With an
+    // engine and its surface (the live preview's), the player borrows them: it neither reopens
+    // nor disposes that engine. Pops with the entry being played, in its map form
+    // (ChannelItem::fromJson reads it back).
+    static Route player(const ChannelItem& item, const QList<ChannelItem>& list,
+                        MediaEngine* engine = nullptr, VideoSurface* surface = nullptr);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

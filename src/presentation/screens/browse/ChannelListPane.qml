@@ -199,8 +199,8 @@ FocusScope {
             }
             Keys.onLeftPressed: pane.moveLeft()
             Keys.onRightPressed: {
-                if (guideFrame.visible)
-                    guideFrame.forceActiveFocus();
+                if (previewArea.current)
+                    previewArea.current.focusButtons();
             }
             Keys.onUpPressed: event => {
                 if (currentIndex <= 0)
@@ -218,11 +218,13 @@ FocusScope {
         color: pane.colors.border
     }
 
-    // The preview: the live picture arrives with the player; until then, the chosen channel.
+    // The preview of the selected channel: a new pane for every selection.
     Item {
+        id: previewArea
         x: listBox.width + 1
         width: parent.width - x
         height: parent.height
+        property Item current: previewRepeater.count > 0 ? previewRepeater.itemAt(0) : null
         Text {
             anchors.centerIn: parent
             visible: pane.browser.selectedEntryId === ""
@@ -230,64 +232,15 @@ FocusScope {
             color: pane.colors.textSecondary
             font.pixelSize: 16
         }
-        Rectangle {
-            visible: pane.browser.selectedEntryId !== ""
-            anchors.fill: parent
-            anchors.margins: 24
-            radius: 12
-            color: pane.colors.surface
-            border.width: 1
-            border.color: pane.colors.border
-            Rectangle {
-                id: picture
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 16
-                height: Math.min(parent.height - 100, width * 9 / 16)
-                radius: 8
-                color: "black"
-                MaterialIcon {
-                    anchors.centerIn: parent
-                    name: "live_tv"
-                    size: 64
-                    color: pane.colors.textSecondary
-                }
-            }
-            TvFocusHighlight {
-                id: guideFrame
-                anchors.top: picture.bottom
-                anchors.topMargin: 10
-                anchors.right: picture.right
-                width: 84
-                height: 46
-                radius: 8
-                visible: (pane.browser.selectedEntry.stream_id || "") !== ""
-                KeyNavigation.left: list
-                OutlinedButton {
-                    anchors.fill: parent
-                    focus: true
-                    text: "EPG"
-                    onClicked: guideOpener.openSheet()
-                    Keys.onReturnPressed: clicked()
-                }
-                GuideController {
-                    id: guideOpener
-                    container: AppContainer
-                    channel: pane.browser.selectedEntry
-                }
-            }
-            Text {
-                anchors.top: picture.bottom
-                anchors.topMargin: 20
-                anchors.left: picture.left
-                anchors.right: guideFrame.visible ? guideFrame.left : picture.right
-                anchors.rightMargin: 12
-                text: pane.browser.selectedEntryName
-                elide: Text.ElideRight
-                color: pane.colors.textPrimary
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
+        Repeater {
+            id: previewRepeater
+            model: pane.browser.selectedEntryId !== "" && pane.browser.selectedRow >= 0 ? [pane.browser.previewKey] : []
+            delegate: LivePreviewPane {
+                width: previewArea.width
+                height: previewArea.height
+                browser: pane.browser
+                channel: pane.browser.selectedEntry
+                onMoveLeft: list.forceActiveFocus()
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "presentation/screens/browse/category_reorder.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/screens/preview/live_preview_controller.h"
 #include "presentation/services/navigator.h"
 #include "presentation/services/notices.h"
 #include "presentation/services/route.h"
@@ -333,6 +334,14 @@ QVariantMap ContentBrowserController::selectedEntry() const {
     return item ? toVariantMap(item->toJson()) : QVariantMap();
 }
 
+LivePreviewController* ContentBrowserController::preview() const {
+    return m_preview;
+}
+
+void ContentBrowserController::setPreview(LivePreviewController* preview) {
+    m_preview = preview;
+}
+
 QCoro::Task<void> ContentBrowserController::activate(int row) {
     const ChannelItem* picked = m_entries->at(row);
     if (!picked || !alive()) co_return;
@@ -349,9 +358,13 @@ QCoro::Task<void> ContentBrowserController::activate(int row) {
         if (!granted || !self || !self->alive() || identity != m_listIdentity) co_return;
     }
     if (item.id == m_selectedId) {
-        // A second choice of the selected channel goes full screen; without a preview pane
-        // the player opens.
+        // A second choice of the selected channel goes full screen, keeping the preview's
+        // running stream; without a preview pane the player opens.
         emit fullscreenRequested();
+        if (m_preview && m_preview->channel().id == item.id) {
+            m_preview->expandToFullscreen();
+            co_return;
+        }
         co_await playChannel(m_container, item, m_entries->entries());
         co_return;
     }

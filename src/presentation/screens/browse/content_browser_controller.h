@@ -14,6 +14,8 @@
 
 namespace stellacast {
 
+class LivePreviewController;
+
 // The rules of one browse section (Live TV or Movies): the category sidebar with its
 // pseudo-groups, hidden groups and custom order; the right-hand pane (channel list, poster
 // grid, search, favorites or recently viewed) read page by page from the store; the debounced
@@ -90,6 +92,10 @@ public:
     GroupOrder groupOrder() const { return m_groupOrder; }
     ContentSortOrder sortOrder() const { return m_sortOrder; }
     int reloadCounter() const { return m_reloadCounter; }
+
+    // The live preview pane of the selected channel, while one is shown (it registers itself).
+    LivePreviewController* preview() const;
+    void setPreview(LivePreviewController* preview);
 
     // Reads the preferences and loads the groups; the view calls it once when it opens.
     Q_INVOKABLE void start() { init(); }
@@ -168,6 +174,7 @@ private:
     bool m_restoreDone = false;
     quint64 m_groupGeneration = 0;
     QPointer<PlaylistsNotifier> m_playlists;  // whose refresh results reload the browser
+    QPointer<LivePreviewController> m_preview;
 };
 
 }  // namespace stellacast

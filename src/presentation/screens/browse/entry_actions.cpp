@@ -45,10 +45,10 @@ QCoro::Task<void> playChannel(QPointer<AppContainer> container, ChannelItem item
         if (Notices* notices = container->notices())
             notices->show(QStringLiteral("No external player found — playing in-app instead"));
     }
-    if (entryScreens().openPlayer)
-        entryScreens().openPlayer(item, list);
-    else
-        qInfo().noquote() << "No player screen to open" << item.name;
+    Navigator* navigator = container->navigator();
+    if (!navigator) co_return;
+    Route route = Route::player(item, list);
+    co_await navigator->push(std::move(route));
 }
 
 QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelItem item,

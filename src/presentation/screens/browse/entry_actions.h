@@ -19,10 +19,9 @@ QCoro::Task<void> playChannel(QPointer<AppContainer> container, ChannelItem item
 QCoro::Task<void> openContentDetail(QPointer<AppContainer> container, ChannelItem item,
                                     QList<ChannelItem> list);
 
-// Where the built-in player is opened. The screen that draws it installs this; until then the
-// request is only logged.
+// How a stream reaches an outside player. The built-in player and the detail pages are the
+// navigator's routes.
 struct EntryScreens {
-    std::function<void(const ChannelItem&, const QList<ChannelItem>&)> openPlayer;
     // Hands a stream address to an outside player; false when none can open it.
     std::function<bool(const QUrl&)> openExternal;
 };

@@ -46,6 +46,8 @@ PlayerSession::PlayerSession(QObject* parent)
         m_controlsVisible = false;
         Q_EMIT changed();
     });
+    connect(&m_stall, &StallWatch::changed, this, &PlayerSession::changed);
+    connect(&m_stall, &StallWatch::gaveUp, this, &PlayerSession::giveUpStalled);
 }
 
 PlayerSession::~PlayerSession() {
@@ -144,6 +146,7 @@ void PlayerSession::subscribe() {
                 [this](bool playing) {
                     if (!m_shown) return;
                     m_playing = playing;
+                    updateStallWatch();
                     Q_EMIT changed();
                 }),
         connect(engine, &MediaEngine::durationChanged, this,
@@ -167,6 +170,7 @@ void PlayerSession::subscribe() {
         connect(engine, &MediaEngine::positionChanged, this,
                 [this](std::chrono::milliseconds position) {
                     if (!m_shown) return;
+                    if (position != m_position) m_stall.progressed();
                     m_position = position;
                     Q_EMIT changed();
                     persistProgress(position);
@@ -176,6 +180,7 @@ void PlayerSession::subscribe() {
                     if (!m_shown) return;
                     m_loading = false;
                     m_error = sanitizeErrorMessage(text);
+                    updateStallWatch();
                     Q_EMIT changed();
                 }),
         connect(engine, &MediaEngine::bufferingChanged, this,
@@ -199,12 +204,14 @@ void PlayerSession::copyEngineState() {
     m_width = state.width;
     m_height = state.height;
     m_buffering = state.buffering;
+    updateStallWatch();
 }
 
 ChannelItem PlayerSession::close() {
     if (!m_shown) return m_current;
     m_shown = false;
     m_controlsTimer.stop();
+    m_stall.setWaiting(false);
     for (QMetaObject::Connection& subscription : m_subscriptions) disconnect(subscription);
     requestPlatformModes();
     m_wakeLock.release();
@@ -235,6 +242,12 @@ void PlayerSession::togglePlayback() {
     if (m_engine) m_engine->playOrPause();
 }
 
+void PlayerSession::setPaused(bool paused) {
+    if (m_engine)
+        m_engine->issueEngineProperty(QStringLiteral("pause"),
+                                      paused ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
 void PlayerSession::seekTo(qint64 positionMs) {
     if (!m_engine) return;
     m_engine->seek(std::chrono::milliseconds(positionMs));
@@ -258,6 +271,30 @@ void PlayerSession::showControlsTemporarily() {
     if (!m_shown) return;
     m_controlsVisible = true;
     m_controlsTimer.start();
+    Q_EMIT changed();
+}
+
+void PlayerSession::updateStallWatch() {
+    m_stall.setWaiting(m_shown && m_error.isEmpty() && (m_opening || m_playing));
+}
+
+QString PlayerSession::reconnectText() const {
+    if (!m_stall.isReconnecting()) return {};
+    return QStringLiteral("Reconnecting… %1 s").arg(m_stall.stalledSeconds());
+}
+
+void PlayerSession::giveUpStalled() {
+    if (!m_shown) return;
+    ++m_loadGeneration;  // a load still waiting for the stream ends silently
+    m_opening = false;
+    m_loading = false;
+    m_buffering = false;
+    m_error = QStringLiteral("Nothing arrived from the stream for %1 seconds.")
+                  .arg(std::chrono::duration_cast<std::chrono::seconds>(m_stall.giveUpAfter())
+                           .count());
+    // An own engine stops trying; a borrowed one belongs to the preview, which decides itself.
+    if (m_ownsPlayer && m_engine) m_engine->stop();
+    updateStallWatch();
     Q_EMIT changed();
 }
 

@@ -17,6 +17,7 @@
 #include "playback/media_engine.h"
 #include "playback/screen_wake_lock.h"
 #include "playback/video_surface.h"
+#include "presentation/screens/player/stall_watch.h"
 #include "presentation/services/dialogs.h"
 
 namespace stellacast {
@@ -58,6 +59,8 @@ class PlayerSession : public QObject {
     Q_PROPERTY(QVariant videoHeight READ videoHeight NOTIFY changed)  // null while unknown
     Q_PROPERTY(QQuickItem* surface READ surfaceItem NOTIFY changed)
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(bool reconnecting READ isReconnecting NOTIFY changed)
+    Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY changed)
 
 public:
     using EngineFactory = std::function<std::unique_ptr<MediaEngine>()>;
@@ -96,6 +99,7 @@ public:
 
     // Pass-throughs to the engine for the player's controls.
     Q_INVOKABLE void togglePlayback();
+    void setPaused(bool paused);
     Q_INVOKABLE void seekTo(qint64 positionMs);
     Q_INVOKABLE void chooseAudioTrack(const QString& id);
     Q_INVOKABLE void chooseSubtitleTrack(const QString& id);
@@ -126,6 +130,11 @@ public:
     std::optional<int> height() const { return m_height; }
     int loadGeneration() const { return m_loadGeneration; }
     bool holdsWakeLock() const { return m_wakeLock.isHeld(); }
+    // A stream that should move but has not for a while: "Reconnecting…" with the seconds
+    // waited; after the watch's last limit the offline view takes over.
+    bool isReconnecting() const { return m_stall.isReconnecting(); }
+    QString reconnectText() const;
+    StallWatch& stallWatch() { return m_stall; }
 
 Q_SIGNALS:
     void changed();
@@ -139,6 +148,8 @@ private:
     void applyScaling();
     void requestPlatformModes();
     void touchWatched(const QString& id);
+    void updateStallWatch();
+    void giveUpStalled();
 
     QVariantMap currentMap() const;
     QVariantList audioTrackList() const;
@@ -182,6 +193,8 @@ private:
     int m_loadGeneration = 0;
     std::array<QMetaObject::Connection, 8> m_subscriptions;
     ScreenWakeLock m_wakeLock;
+    bool m_opening = false;  // a load has asked the engine to open and waits for the picture
+    StallWatch m_stall;
 };
 
 }  // namespace stellacast

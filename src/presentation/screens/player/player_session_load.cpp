@@ -41,6 +41,12 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
     m_subtitleTrack = QStringLiteral("no");
     m_audioTrack = QStringLiteral("auto");
     Q_EMIT changed();
+    // Whatever this load finds, an older load no longer waits for its stream.
+    const auto stopOpening = [this] {
+        m_opening = false;
+        updateStallWatch();
+    };
+    stopOpening();
 
     if (item.streamUrl.isEmpty()) {
         m_loading = false;
@@ -77,6 +83,8 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
         QString url = item.streamUrl;
         QHash<QString, QString> headers = fullPlayerHeaders();
         if (!m_engine) throw Error(kNoEngine);
+        m_opening = true;
+        updateStallWatch();
         co_await m_engine->open(std::move(url), std::move(headers));
         if (!current()) co_return;
 
@@ -89,6 +97,7 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
 
         m_current = item;
         m_loading = false;
+        stopOpening();
         Q_EMIT changed();
         // The stream plays: a failed history write is reported on stderr, never shown.
         touchWatched(item.id);
@@ -96,6 +105,7 @@ QCoro::Task<void> PlayerSession::load(ChannelItem item) {
         if (!current()) co_return;
         m_loading = false;
         m_error = kLoadFailedPrefix + sanitizeErrorMessage(QString::fromUtf8(failure.what()));
+        stopOpening();
         Q_EMIT changed();
     }
 }
