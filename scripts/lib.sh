@@ -14,7 +14,7 @@ PACKAGES=(
   libsecret-1-0 gnome-keyring dbus dbus-user-session xvfb xauth x11-utils ffmpeg fonts-inter
   fonts-material-design-icons-iconfont
   libcpp-httplib-dev libpq-dev libsimdjson-dev postgresql python3 python3-selenium chromium
-  chromium-driver wrk fonts-dejavu-core
+  chromium-driver wrk fonts-dejavu-core desktop-file-utils appstream
 )
 
 as_root() {

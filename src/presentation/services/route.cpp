@@ -29,6 +29,11 @@ Route Route::guideSheet(const QVariantMap& channel) {
     return Route(Screen::GuideSheet, {{QStringLiteral("channel"), channel}});
 }
 
+Route Route::libraryProblem(const QString& path, const QString& reason) {
+    return Route(Screen::LibraryProblem,
+                 {{QStringLiteral("path"), path}, {QStringLiteral("reason"), reason}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -37,6 +42,7 @@ Route Route::of(Screen screen) {
     case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
     case Screen::Reorder: return reorder({}, {});
     case Screen::GuideSheet: return guideSheet({});
+    case Screen::LibraryProblem: return libraryProblem({}, {});
     }
     return home();
 }
@@ -53,6 +59,7 @@ QUrl Route::view() const {
     case Screen::ContentBrowser: return file("ContentBrowserScreen");
     case Screen::Reorder: return file("ReorderScreen");
     case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::LibraryProblem: return file("LibraryProblemScreen");
     }
     return {};
 }

@@ -15,7 +15,7 @@ namespace stellacast {
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
+enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet, LibraryProblem };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -38,6 +38,8 @@ public:
     static Route reorder(const QString& title, const QVariantList& entries);
     // The programme guide sheet of one live channel, given in its map form.
     static Route guideSheet(const QVariantMap& channel);
+    // The library file at `path` cannot be opened, for `reason`; shown instead of the home shell.
+    static Route libraryProblem(const QString& path, const QString& reason);
     // For screens that open without arguments.
     static Route of(Screen screen);
 
