@@ -63,6 +63,7 @@ class TestLibraryProblem : public QObject {
         test::awaitTask(db.run(std::move(checkpoint)));
     }
 
+    // A text file where the library belongs.
     void writeNotALibrary() {
         QDir().mkpath(QFileInfo(dbPath()).absolutePath());
         QFile file(dbPath());
