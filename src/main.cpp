@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
     applyAppIdentity();
+    // Ties the windows to the installed menu entry (its name and icon on Wayland docks).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaly-player"));
     protectAppFolders();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

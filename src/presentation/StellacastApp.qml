@@ -70,22 +70,6 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    // A library file that cannot be opened is shown as such, never as a fresh install.
-    LibraryProblemController {
-        id: library
-        container: AppContainer
-        onQuitRequested: Qt.quit()
-        Component.onCompleted: check()
-    }
-    LibraryProblemScreen {
-        id: libraryProblem
-        anchors.fill: parent
-        visible: library.damaged
-        controller: library
-        onVisibleChanged: if (visible)
-            forceActiveFocus()
-    }
-
     NoticeBar {
         notices: notices
         anchors.left: parent.left

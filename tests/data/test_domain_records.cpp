@@ -192,7 +192,7 @@ private slots:
                                             "season", "episode", "stream_id", "group_order"}));
         QCOMPARE(toVariantMap(form).value("category").toString(), QStringLiteral("series"));
         ChannelItem back = ChannelItem::fromJson(toVariantMap(form));
-        QCOMPARE(back.sortHint, std::optional<int>());  // not part of the map form
+        QVERIFY(!back.sortHint);  // not part of the map form
         back.sortHint = 40;
         QCOMPARE(back, c);
     }
@@ -220,9 +220,9 @@ private slots:
     void channelRows() {
         const ChannelItem c = ChannelItem::fromJson(channelRow());
         QCOMPARE(c.season, std::optional<int>(2));
-        QCOMPARE(c.episode, std::optional<int>());
+        QVERIFY(!c.episode);
         QCOMPARE(c.logoUrl, std::optional<QString>());
-        QCOMPARE(c.sortHint, std::optional<int>());  // "sort_order" of the row is ignored
+        QVERIFY(!c.sortHint);  // "sort_order" of the row is ignored
         for (const char* key : {"id", "playlist_id", "name", "stream_url"}) {
             QVariantMap row = channelRow();
             row.remove(key);
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(progress.count(), std::optional<int>(5));
         const auto error = PlaylistRefreshResult::error(QStringLiteral("boom"));
         QVERIFY(!error.isSuccess() && !error.isProgress());
-        QCOMPARE(error.count(), std::optional<int>());
+        QVERIFY(!error.count());
         QCOMPARE(error.message(), std::optional<QString>("boom"));
     }
 

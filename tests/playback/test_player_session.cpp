@@ -253,34 +253,41 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("clockMs");
         QTest::addColumn<QList<qint64>>("positionMs");
         QTest::addColumn<qint64>("storedMs");
+        QTest::addColumn<int>("writes");  // besides the touch at start
         QTest::newRow("4.9 s apart: one write")
-            << QList<qint64>{0, 4900} << QList<qint64>{7000, 9000} << qint64(7000);
+            << QList<qint64>{0, 4900} << QList<qint64>{7000, 9000} << qint64(7000) << 1;
         QTest::newRow("5 s apart: two writes")
-            << QList<qint64>{0, 5000} << QList<qint64>{7000, 9000} << qint64(9000);
+            << QList<qint64>{0, 5000} << QList<qint64>{7000, 9000} << qint64(9000) << 2;
         QTest::newRow("0 restarts the window")
-            << QList<qint64>{0, 4900} << QList<qint64>{0, 9000} << qint64(0);
+            << QList<qint64>{0, 4900} << QList<qint64>{0, 9000} << qint64(0) << 0;
         QTest::newRow("0, then 5 s later")
-            << QList<qint64>{0, 5000} << QList<qint64>{0, 9000} << qint64(9000);
+            << QList<qint64>{0, 5000} << QList<qint64>{0, 9000} << qint64(9000) << 1;
     }
     void progressThrottle() {
         QFETCH(QList<qint64>, clockMs);
         QFETCH(QList<qint64>, positionMs);
         QFETCH(qint64, storedMs);
+        QFETCH(int, writes);
         auto engine = headlessEngine();
         const ChannelItem item = entry(ContentCategory::movie);
         auto session = newSession();
+        QSignalSpy ended(session.get(), &PlayerSession::historyWriteEnded);
         QDateTime now = QDateTime::currentDateTime();
         session->setClock([&now] { return now; });
         session->start(item, {}, engine.get(), nullptr);
         QTRY_VERIFY(!session->isLoading());
-        QTRY_COMPARE(storedPosition(item.id), std::optional(0ms));  // the touch
+        QTRY_COMPARE(session->historyWritesInFlight(), 0);
+        QCOMPARE(storedPosition(item.id), std::optional(0ms));  // the touch
         const QDateTime origin = now;
         for (qsizetype i = 0; i < clockMs.size(); ++i) {
             now = origin.addMSecs(clockMs[i]);
             Q_EMIT engine->positionChanged(std::chrono::milliseconds(positionMs[i]));
         }
-        QTRY_COMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(storedMs)));
-        QTest::qWait(100);  // a late second write would show now
+        // Each report is handled as it comes; the borrowed engine was never opened and the clock
+        // stands still, so once these writes are answered no other can follow.
+        QTRY_COMPARE(session->historyWritesInFlight(), 0);
+        QCOMPARE(ended.count(), 1 + writes);
+        for (const auto& arguments : ended) QCOMPARE(arguments.at(0).toBool(), true);
         QCOMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(storedMs)));
         session->close();
     }
@@ -318,7 +325,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!session->isLoading());
         QCOMPARE(session->current().id, second.id);
         Q_EMIT dialogs.answered(true);  // "Resume" for the overtaken load
-        QTest::qWait(300);
+        // Once the overtaken load has ended, nothing of it can open, seek or show any more.
+        QTRY_COMPARE(session->runningLoads(), 0);
         QCOMPARE(session->current().id, second.id);
         QCOMPARE(session->errorText(), QString());
         QVERIFY(session->position() < 5000ms);
@@ -344,8 +352,9 @@ private Q_SLOTS:
         QVERIFY(!borrowing->isLoading());
         QCOMPARE(borrowing->audioTracks(), engine->state().audioTracks);  // copied at start
         QVERIFY(borrowing->isPlaying());
-        QTest::qWait(200);
-        QVERIFY(m_server.requests().isEmpty());  // nothing reopened
+        // Nothing reopened: no load began, and a load is the only way a session opens a stream.
+        QCOMPARE(borrowing->loadGeneration(), 0);
+        QVERIFY(m_server.requests().isEmpty());
         QCOMPARE(borrowing->close().id, item.id);
         const auto before = engine->state().position;
         QTRY_VERIFY_WITH_TIMEOUT(engine->state().position > before, 15000);
@@ -403,10 +412,12 @@ private Q_SLOTS:
                 "BEGIN SELECT RAISE(ABORT, 'history refused'); END");
         test::awaitTask(m_database->run(std::move(refuse)));
         auto session = newSession();
+        QSignalSpy ended(session.get(), &PlayerSession::historyWriteEnded);
         const ChannelItem item = entry(ContentCategory::live);
         session->start(item, {item});
         QTRY_VERIFY(session->isPlaying());
-        QTest::qWait(300);  // the refused write has long been answered
+        QTRY_VERIFY(!ended.isEmpty());  // the refused write was answered
+        QCOMPARE(ended.first().at(0).toBool(), false);
         QCOMPARE(session->errorText(), QString());
         QVERIFY(session->isPlaying());
         session->close();

@@ -1,6 +1,10 @@
 #include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include "await_task.h"
 #include "core/utils/app_identity.h"
@@ -9,8 +13,11 @@
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/library_problem/library_problem_controller.h"
+#include "presentation/screens/splash/splash_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
+
+Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
 using namespace stellacast;
 
@@ -56,9 +63,27 @@ class TestLibraryProblem : public QObject {
         test::awaitTask(db.run(std::move(checkpoint)));
     }
 
+    // A text file where the library belongs.
+    void writeNotALibrary() {
+        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("my notes, not a library\n").repeated(200));
+    }
+    // The root screen the splash gives way to.
+    Route splashTarget(AppContainer* container) {
+        SplashController splash;
+        splash.setHoldMs(0);
+        splash.setContainer(container);
+        splash.shown();
+        [&] { QTRY_COMPARE(m_navigator.roots.size(), 1); }();
+        return m_navigator.roots.value(0);
+    }
+
 private slots:
     void init() {
         m_navigator.pushed.clear();
+        m_navigator.roots.clear();
         m_notices.shown.clear();
         QDir(QFileInfo(dbPath()).absolutePath()).removeRecursively();
     }
@@ -75,9 +100,7 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, reason);
         if (damage == QLatin1String("text")) {
-            QFile file(dbPath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("my notes, not a library\n").repeated(200));
+            writeNotALibrary();
         } else {
             writeLibrary();
             QFile file(dbPath());
@@ -88,17 +111,19 @@ private slots:
         const QByteArray bytes = original.readAll();
         original.close();
 
+        // The splash gives way to the library-problem screen, never to the home shell.
         auto container = makeContainer();
+        const Route problem = splashTarget(container.get());
+        QCOMPARE(problem.screen(), Screen::LibraryProblem);
+        QCOMPARE(problem.arguments().value("path").toString(), dbPath());
+        const QString shownReason = problem.arguments().value("reason").toString();
+        QVERIFY2(shownReason.startsWith(reason), qPrintable(shownReason));
+
         LibraryProblemController controller;
         controller.setContainer(container.get());
-        test::awaitTask(controller.checkLibrary());
-        QVERIFY(controller.damaged());
-        QCOMPARE(controller.path(), dbPath());
-        QVERIFY2(controller.reason().startsWith(reason), qPrintable(controller.reason()));
-
         test::awaitTask(controller.setAsideAndStartEmpty());
-        QVERIFY(!controller.damaged());
         QCOMPARE(controller.actionError(), QString());
+        QVERIFY(!controller.busy());
         // The damaged file is kept, byte for byte, under a new name next to the new library.
         const QStringList kept = QDir(QFileInfo(dbPath()).absolutePath())
                                      .entryList({QStringLiteral("stellacast.db.damaged-*")});
@@ -107,21 +132,68 @@ private slots:
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), bytes);
         QVERIFY(m_notices.shown.value(0).text.contains(kept.first()));
-        // The new library is empty, and the playlists screen opens as on a first start.
+        // The new library is empty, and the home shell takes over (which opens the playlists
+        // screen, as on a first start).
         QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().getPlaylists()).size(),
                  0);
-        QCOMPARE(m_navigator.pushed.size(), 1);
-        QCOMPARE(m_navigator.pushed.value(0).screen(), Screen::Playlists);
+        QCOMPARE(m_navigator.roots.size(), 2);
+        QCOMPARE(m_navigator.roots.value(1).screen(), Screen::Home);
+        QVERIFY(m_navigator.pushed.isEmpty());
+        // Once done, the choice cannot be made a second time.
+        test::awaitTask(controller.setAsideAndStartEmpty());
+        QCOMPARE(m_navigator.roots.size(), 2);
     }
 
-    void aHealthyLibraryShowsNothing() {
+    void aHealthyLibraryGoesHome() {
         writeLibrary();
         auto container = makeContainer();
-        LibraryProblemController controller;
-        controller.setContainer(container.get());
-        test::awaitTask(controller.checkLibrary());
-        QVERIFY(!controller.damaged());
+        QCOMPARE(splashTarget(container.get()).screen(), Screen::Home);
+        QVERIFY(!test::awaitTask(LibraryProblemController::problemRoute(container.get())));
         QCOMPARE(test::awaitTask(container->service<LocalDatabaseService>().countChannels()), 5000);
+    }
+
+    // The screen as the navigator opens it: the route's view with the route's arguments, driven
+    // by keys. Return keeps the file aside; Right then Return quits.
+    void theScreenByKeys() {
+        writeNotALibrary();
+        auto container = makeContainer();
+        const auto problem =
+            test::awaitTask(LibraryProblemController::problemRoute(container.get()));
+        QVERIFY(problem);
+        AppContainer::setQmlInstance(container.get());
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 720);
+        view.setInitialProperties(problem->arguments());
+        view.setSource(problem->view());
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rootObject()->forceActiveFocus();
+
+        QStringList texts;
+        for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>())
+            if (item->isVisible() && item->property("text").isValid())
+                texts << item->property("text").toString();
+        QVERIFY2(texts.contains("Your library could not be opened"), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(dbPath()));
+        QVERIFY(texts.contains(problem->arguments().value("reason").toString()));
+        QVERIFY(texts.contains("Keep it aside and start empty"));
+        QVERIFY(texts.contains("Quit"));
+        view.grabWindow().save(QStringLiteral(STELLACAST_SCREENSHOT_DIR "/library_problem.png"));
+
+        QSignalSpy quit(view.engine(), &QQmlEngine::quit);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_COMPARE(quit.count(), 1);
+        QVERIFY(m_navigator.roots.isEmpty());
+
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_COMPARE(m_navigator.roots.size(), 1);
+        QCOMPARE(m_navigator.roots.value(0).screen(), Screen::Home);
+        AppContainer::setQmlInstance(nullptr);
     }
 
     void quitIsForwarded() {

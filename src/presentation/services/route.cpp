@@ -86,6 +86,11 @@ Route Route::player(const ChannelItem& item, const QList<ChannelItem>& list,
                   {QStringLiteral("surface"), QVariant::fromValue<QObject*>(surface)}});
 }
 
+Route Route::libraryProblem(const QString& path, const QString& reason) {
+    return Route(Screen::LibraryProblem,
+                 {{QStringLiteral("path"), path}, {QStringLiteral("reason"), reason}});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -103,6 +108,7 @@ Route Route::of(Screen screen) {
     case Screen::ContentDetail: return contentDetail(SeriesItem{});
     case Screen::SeriesDetail: return seriesDetail(SeriesItem{});
     case Screen::Player: return player(ChannelItem{}, {});  // an empty entry
+    case Screen::LibraryProblem: return libraryProblem({}, {});
     }
     return home();
 }
@@ -128,6 +134,7 @@ QUrl Route::view() const {
     case Screen::ContentDetail: return file("ContentDetailScreen");
     case Screen::SeriesDetail: return file("SeriesDetailScreen");
     case Screen::Player: return file("PlayerScreen");
+    case Screen::LibraryProblem: return file("LibraryProblemScreen");
     }
     return {};
 }

@@ -36,6 +36,7 @@ enum class Screen {
     ContentDetail,
     SeriesDetail,
     Player,
+    LibraryProblem,
 };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
@@ -82,6 +83,8 @@ public:
     // (ChannelItem::fromJson reads it back).
     static Route player(const ChannelItem& item, const QList<ChannelItem>& list,
                         MediaEngine* engine = nullptr, VideoSurface* surface = nullptr);
+    // The library file at `path` cannot be opened, for `reason`; shown instead of the home shell.
+    static Route libraryProblem(const QString& path, const QString& reason);
     // For screens that open without arguments.
     static Route of(Screen screen);
 

@@ -2,20 +2,24 @@ import QtQuick
 import QtQuick.Controls
 import Stellacast
 
-// Shown over everything when the library file cannot be opened: the file, the reason, and the
-// two ways on. The controller decides; this view only lays out and forwards the choice.
+// The root screen, instead of the home shell, when the library file cannot be opened: the file,
+// the reason, and the two ways on. The controller decides; this view only lays out and forwards
+// the choice.
 FocusScope {
     id: screen
-    required property LibraryProblemController controller
+    property string path
+    property string reason
     readonly property AppColors colors: AppContainer.colors
+
+    LibraryProblemController {
+        id: controller
+        container: AppContainer
+        onQuitRequested: Qt.quit()
+    }
 
     Rectangle {
         anchors.fill: parent
         color: screen.colors.background
-        // Nothing underneath takes clicks while the library is in question.
-        MouseArea {
-            anchors.fill: parent
-        }
     }
 
     Column {
@@ -33,14 +37,14 @@ FocusScope {
         }
         Text {
             width: parent.width
-            text: screen.controller.path
+            text: screen.path
             color: screen.colors.textPrimary
             font.pixelSize: 16
             wrapMode: Text.WrapAnywhere
         }
         Text {
             width: parent.width
-            text: screen.controller.reason
+            text: screen.reason
             color: screen.colors.textSecondary
             font.pixelSize: 16
             wrapMode: Text.Wrap
@@ -54,8 +58,8 @@ FocusScope {
         }
         Text {
             width: parent.width
-            visible: screen.controller.actionError !== ""
-            text: screen.controller.actionError
+            visible: controller.actionError !== ""
+            text: controller.actionError
             color: screen.colors.danger
             font.pixelSize: 16
             wrapMode: Text.Wrap
@@ -73,9 +77,9 @@ FocusScope {
                     id: keepAsideButton
                     anchors.fill: parent
                     focus: true
-                    enabled: !screen.controller.busy
+                    enabled: !controller.busy
                     text: "Keep it aside and start empty"
-                    onClicked: screen.controller.startWithEmptyLibrary()
+                    onClicked: controller.startWithEmptyLibrary()
                     Keys.onReturnPressed: clicked()
                 }
             }
@@ -90,7 +94,7 @@ FocusScope {
                     anchors.fill: parent
                     focus: true
                     text: "Quit"
-                    onClicked: screen.controller.quit()
+                    onClicked: controller.quit()
                     Keys.onReturnPressed: clicked()
                 }
             }

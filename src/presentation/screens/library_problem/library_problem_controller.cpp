@@ -18,24 +18,18 @@ void LibraryProblemController::setContainer(AppContainer* container) {
     emit changed();
 }
 
-void LibraryProblemController::check() {
-    checkLibrary();
-}
-
-QCoro::Task<void> LibraryProblemController::checkLibrary() {
-    if (!m_container) co_return;
-    QPointer<LibraryProblemController> self(this);
+QCoro::Task<std::optional<Route>> LibraryProblemController::problemRoute(
+    QPointer<AppContainer> container) {
+    std::optional<Route> problem;
+    if (!container) co_return problem;
     try {
-        co_await m_container->service<LocalDatabaseService>().database();
+        co_await container->service<LocalDatabaseService>().database();
     } catch (const StoreOpenError& failure) {
-        if (!self || failure.passing()) co_return;  // another process held it: later calls retry
-        m_damaged = true;
-        m_path = failure.path();
-        m_reason = failure.reason();
-        emit changed();
+        if (!failure.passing()) problem = Route::libraryProblem(failure.path(), failure.reason());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "library: %s\n", failure.what());
     }
+    co_return problem;
 }
 
 void LibraryProblemController::startWithEmptyLibrary() {
@@ -43,7 +37,7 @@ void LibraryProblemController::startWithEmptyLibrary() {
 }
 
 QCoro::Task<void> LibraryProblemController::setAsideAndStartEmpty() {
-    if (!m_container || !m_damaged || m_busy) co_return;
+    if (!m_container || m_done || m_busy) co_return;
     QPointer<LibraryProblemController> self(this);
     QPointer<AppContainer> container = m_container;
     m_busy = true;
@@ -63,16 +57,14 @@ QCoro::Task<void> LibraryProblemController::setAsideAndStartEmpty() {
     }
     if (!self || !container) co_return;
     m_busy = false;
-    m_damaged = false;
+    m_done = true;
     emit changed();
-    // The list read from the damaged file failed; read the new, empty one. With nothing
-    // stored, the playlists screen opens, as on a first start.
+    // The list read from the damaged file failed; read the new, empty one.
     container->invalidatePlaylists();
     if (Notices* notices = container->notices())
         notices->show(QStringLiteral("The damaged library was kept as %1").arg(kept),
                       std::chrono::seconds(8));
-    if (Navigator* navigator = container->navigator())
-        navigator->push(Route::playlists(false));
+    if (Navigator* navigator = container->navigator()) navigator->replaceRoot(Route::home());
 }
 
 }  // namespace stellacast

@@ -129,6 +129,11 @@ public:
     std::optional<int> width() const { return m_width; }
     std::optional<int> height() const { return m_height; }
     int loadGeneration() const { return m_loadGeneration; }
+    // Loads that have not ended yet, overtaken ones included; none left means no load can still
+    // open, seek or ask anything.
+    int runningLoads() const { return m_runningLoads; }
+    // Watch-history writes started and not yet answered by the store.
+    int historyWritesInFlight() const { return m_historyWritesInFlight; }
     bool holdsWakeLock() const { return m_wakeLock.isHeld(); }
     // A stream that should move but has not for a while: "Reconnecting…" with the seconds
     // waited; after the watch's last limit the offline view takes over.
@@ -138,6 +143,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A watch-history write was answered: stored, or refused (reported on stderr, never shown).
+    void historyWriteEnded(bool written);
 
 private:
     QCoro::Task<void> configureAndStart();
@@ -150,6 +157,7 @@ private:
     void touchWatched(const QString& id);
     void updateStallWatch();
     void giveUpStalled();
+    QCoro::Task<void> writeHistory(QCoro::Task<void> write);
 
     QVariantMap currentMap() const;
     QVariantList audioTrackList() const;
@@ -191,6 +199,8 @@ private:
     // The epoch, so that the first position report is saved at once.
     QDateTime m_lastProgressSave = QDateTime::fromMSecsSinceEpoch(0);
     int m_loadGeneration = 0;
+    int m_runningLoads = 0;
+    int m_historyWritesInFlight = 0;
     std::array<QMetaObject::Connection, 8> m_subscriptions;
     ScreenWakeLock m_wakeLock;
     bool m_opening = false;  // a load has asked the engine to open and waits for the picture

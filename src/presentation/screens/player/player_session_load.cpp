@@ -1,4 +1,5 @@
 // Loading an entry, the resume question and the watch history of a player session.
+#include <QScopeGuard>
 #include <cstdio>
 
 #include "core/utils/error.h"
@@ -16,19 +17,14 @@ const QString kNoStreamUrl = QStringLiteral("This item has no resolvable stream 
 const QString kLoadFailedPrefix = QStringLiteral("Failed to load stream: ");
 const QString kNoEngine = QStringLiteral("The player is not available.");
 
-// History writes run on their own; a failure there is no reason to interrupt playback.
-QCoro::Task<void> writeInBackground(QCoro::Task<void> write) {
-    try {
-        co_await write;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "player: saving the watch history failed: %s\n", failure.what());
-    }
-}
-
 }  // namespace
 
 QCoro::Task<void> PlayerSession::load(ChannelItem item) {
     QPointer<PlayerSession> self(this);
+    ++m_runningLoads;
+    const auto ended = qScopeGuard([self] {
+        if (self) --self->m_runningLoads;
+    });
     const int generation = ++m_loadGeneration;
     // Whether this load still counts: its session is shown and no newer load has begun.
     const auto current = [&self, generation] {
@@ -143,12 +139,29 @@ void PlayerSession::persistProgress(std::chrono::milliseconds position) {
     m_lastProgressSave = now;
     if (position <= std::chrono::milliseconds(0)) return;
     QString id = m_current.id;
-    writeInBackground(m_services.database->markWatched(std::move(id), m_duration, position));
+    writeHistory(m_services.database->markWatched(std::move(id), m_duration, position));
 }
 
 void PlayerSession::touchWatched(const QString& id) {
     QString watched = id;
-    writeInBackground(m_services.database->touchWatchedAt(std::move(watched)));
+    writeHistory(m_services.database->touchWatchedAt(std::move(watched)));
+}
+
+// History writes run on their own, and may end after the session; a failure there is no
+// reason to interrupt playback.
+QCoro::Task<void> PlayerSession::writeHistory(QCoro::Task<void> write) {
+    QPointer<PlayerSession> self(this);
+    ++m_historyWritesInFlight;
+    bool written = true;
+    try {
+        co_await write;
+    } catch (const std::exception& failure) {
+        written = false;
+        std::fprintf(stderr, "player: saving the watch history failed: %s\n", failure.what());
+    }
+    if (!self) co_return;
+    --m_historyWritesInFlight;
+    Q_EMIT historyWriteEnded(written);
 }
 
 }  // namespace stellacast

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include "presentation/services/route.h"
 
 namespace stellacast {
 
 class AppContainer;
 
-// Decides when the splash gives way to the home shell. It needs no user action and no data:
-// it only stays long enough to be seen once the first frame is up, then asks the navigator to
-// make the home shell the root screen.
+// Decides when and to what the splash gives way. It needs no user action: it stays long enough
+// to be seen once the first frame is up, and until the library has opened, then asks the
+// navigator to make the home shell the root screen (or the library-problem screen, when the
+// library cannot be opened).
 class SplashController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,11 +39,15 @@ signals:
     void finished();
 
 private:
-    void finish();
+    QCoro::Task<void> checkLibrary();
+    void finishWhenReady();
 
     QPointer<AppContainer> m_container;
     int m_holdMs = kDefaultHoldMs;
     bool m_started = false;
+    bool m_checked = false;
+    bool m_finished = false;
+    Route m_root = Route::home();
     QTimer m_timer;
 };
 
