@@ -27,6 +27,7 @@ struct RecordedNotice {
     QString text;
     std::chrono::milliseconds duration;
     bool clearPrevious;
+    Notices::Decoration decoration = Notices::Decoration::none;
 };
 
 class RecordingNotices : public Notices {
@@ -35,6 +36,10 @@ public:
     void show(const QString& text, std::chrono::milliseconds duration,
               bool clearPrevious) override {
         shown.append({text, duration, clearPrevious});
+    }
+    void showDecorated(const QString& text, std::chrono::milliseconds duration,
+                       Decoration decoration) override {
+        shown.append({text, duration, true, decoration});
     }
 };
 

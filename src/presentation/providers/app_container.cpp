@@ -250,6 +250,10 @@ bool AppContainer::back() {
     return true;
 }
 
+void AppContainer::closeSheet(const QVariant& result) {
+    if (Sheets* open = sheets()) open->close(result);
+}
+
 void AppContainer::setUiServices(Navigator* navigator, Notices* notices, Dialogs* dialogs,
                                  Sheets* sheets) {
     outermost().m_shared->ui.set({navigator, notices, dialogs, sheets});

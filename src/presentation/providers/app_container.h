@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE void open(int screen);
     // The back action for views: the topmost sheet first, then the top screen.
     Q_INVOKABLE bool back();
+    // For sheet views: closes the topmost sheet with this result.
+    Q_INVOKABLE void closeSheet(const QVariant& result);
     Q_INVOKABLE void setUiServices(stellacast::Navigator* navigator, stellacast::Notices* notices,
                                    stellacast::Dialogs* dialogs, stellacast::Sheets* sheets);
 

@@ -29,6 +29,23 @@ Route Route::guideSheet(const QVariantMap& channel) {
     return Route(Screen::GuideSheet, {{QStringLiteral("channel"), channel}});
 }
 
+Route Route::pinDialog(QObject* controller) {
+    return Route(Screen::PinDialog,
+                 {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+}
+
+Route Route::playlistOptions(bool hasPin) {
+    return Route(Screen::PlaylistOptionsSheet, {{QStringLiteral("hasPin"), hasPin}});
+}
+
+Route Route::addPlaylistSheet(const QString& editedPlaylistId) {
+    return Route(Screen::AddPlaylistSheet, {{QStringLiteral("playlistId"), editedPlaylistId}});
+}
+
+Route Route::parentalControlSheet() {
+    return Route(Screen::ParentalControlSheet, {});
+}
+
 Route Route::of(Screen screen) {
     switch (screen) {
     case Screen::Splash: return splash();
@@ -37,6 +54,10 @@ Route Route::of(Screen screen) {
     case Screen::ContentBrowser: return contentBrowser(ContentCategory::live);
     case Screen::Reorder: return reorder({}, {});
     case Screen::GuideSheet: return guideSheet({});
+    case Screen::PinDialog: return pinDialog(nullptr);
+    case Screen::PlaylistOptionsSheet: return playlistOptions(false);
+    case Screen::AddPlaylistSheet: return addPlaylistSheet();
+    case Screen::ParentalControlSheet: return parentalControlSheet();
     }
     return home();
 }
@@ -53,6 +74,10 @@ QUrl Route::view() const {
     case Screen::ContentBrowser: return file("ContentBrowserScreen");
     case Screen::Reorder: return file("ReorderScreen");
     case Screen::GuideSheet: return file("GuideSheet");
+    case Screen::PinDialog: return file("PinDialog");
+    case Screen::PlaylistOptionsSheet: return file("PlaylistOptionsSheet");
+    case Screen::AddPlaylistSheet: return file("AddPlaylistSheet");
+    case Screen::ParentalControlSheet: return file("ParentalControlSheet");
     }
     return {};
 }

@@ -15,7 +15,18 @@ namespace stellacast {
 namespace Screens {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Screen { Splash, Home, Playlists, ContentBrowser, Reorder, GuideSheet };
+enum class Screen {
+    Splash,
+    Home,
+    Playlists,
+    ContentBrowser,
+    Reorder,
+    GuideSheet,
+    PinDialog,
+    PlaylistOptionsSheet,
+    AddPlaylistSheet,
+    ParentalControlSheet
+};
 Q_ENUM_NS(Screen)
 }  // namespace Screens
 using Screen = Screens::Screen;
@@ -38,6 +49,16 @@ public:
     static Route reorder(const QString& title, const QVariantList& entries);
     // The programme guide sheet of one live channel, given in its map form.
     static Route guideSheet(const QVariantMap& channel);
+    // A PIN dialog drawn over everything, run by its controller (a PinDialogController that
+    // the opener owns until the dialog has closed).
+    static Route pinDialog(QObject* controller);
+    // The options of one playlist card; closes with "edit", "delete", "set_pin", "change_pin"
+    // or "remove_pin".
+    static Route playlistOptions(bool hasPin);
+    // The add sheet, or the edit sheet of the playlist with this id.
+    static Route addPlaylistSheet(const QString& editedPlaylistId = {});
+    // Sets, changes and removes the parental PIN.
+    static Route parentalControlSheet();
     // For screens that open without arguments.
     static Route of(Screen screen);
 
