@@ -33,7 +33,7 @@ class TestParentalPin : public QObject {
     // The PIN dialog on top, once it has opened.
     PinDialogController* dialog() {
         PinDialogController* found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 found = m_sheets->properties().value("controller").value<PinDialogController*>();
                 return found != nullptr;

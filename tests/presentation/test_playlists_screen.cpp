@@ -87,8 +87,8 @@ private slots:
         deps.cloudDisabled = true;
         m_container = std::make_unique<AppContainer>(std::move(deps));
         m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
-        for (const Playlist& p : notifier()->list())
-            awaitTask(m_container->playlists()->deletePlaylist(p.id));
+        const QList<Playlist> left = notifier()->list();
+        for (const Playlist& p : left) awaitTask(m_container->playlists()->deletePlaylist(p.id));
     }
     void cleanup() { m_container.reset(); }
 
@@ -212,8 +212,9 @@ private slots:
         x.m3uUrl.reset();
         Playlist bare = m3uPlaylist("b", "B");
         bare.m3uUrl.reset();
+        const Playlist locked = m3uPlaylist("p", "P", true);
         PlaylistCardModel model;
-        model.update({m3uPlaylist("p", "P", true), x, bare}, {"x"});
+        model.update({locked, x, bare}, {"x"});
         QCOMPARE(model.rowCount(), 4);
         const auto at = [&](int row, int role) { return model.data(model.index(row), role); };
         QCOMPARE(at(0, PlaylistCardModel::SubtitleRole).toString(), QStringLiteral("🔒 Protected"));
@@ -224,7 +225,7 @@ private slots:
         // Same cards, another loading set: rows change in place.
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.update({m3uPlaylist("p", "P", true), x, bare}, {});
+        model.update({locked, x, bare}, {});
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 1);
     }

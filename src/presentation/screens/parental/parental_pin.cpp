@@ -3,6 +3,7 @@
 #include "data/services/parental_control_service.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/services/sheets.h"
 #include "presentation/widgets/pin_dialog_controller.h"
 
 namespace stellacast {

@@ -9,6 +9,7 @@ import Stellacast
 FocusScope {
     id: screen
     property bool openAddSheet: false
+    focus: true
     readonly property var colors: AppContainer.colors
     readonly property bool compact: height < 560
 

@@ -107,11 +107,14 @@ QCoro::Task<bool> AddPlaylistSheetController::saveNow() {
     QPointer<AddPlaylistSheetController> self(this);
     QPointer<PlaylistsNotifier> notifier = m_container->playlists();
     QString failure;
+    // An edit may change the type; the manager's edits keep the type they are given.
+    std::optional<Playlist> edited = m_edited;
+    if (edited) edited->type = m_xtream ? PlaylistType::xtream : PlaylistType::m3u;
     try {
-        if (m_edited && m_xtream)
-            co_await notifier->updateXtream(*m_edited, name, server, username, password);
-        else if (m_edited)
-            co_await notifier->updateM3u(*m_edited, name, url);
+        if (edited && m_xtream)
+            co_await notifier->updateXtream(*edited, name, server, username, password);
+        else if (edited)
+            co_await notifier->updateM3u(*edited, name, url);
         else if (m_xtream)
             co_await notifier->addXtream(name, server, username, password);
         else
