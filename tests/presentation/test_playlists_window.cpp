@@ -2,7 +2,9 @@
 // by keys only: the first run opens the playlists screen, a playlist is added by typing, loaded
 // from a local source, and the screen gives way to the home screen; the parental sheet sets,
 // changes and removes the PIN. Screenshots land next to the test binary.
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <functional>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -55,10 +57,28 @@ class TestPlaylistsWindow : public QObject {
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
+    QList<QUrl> m_opened;  // addresses sent to the system browser
 
+public slots:
+    void openUrl(const QUrl& url) { m_opened << url; }
+
+private:
+
+    // Objects made by delegates (the sheets) have no QObject parent, so the search walks the
+    // item tree.
+    template <typename T>
+    static T* findIn(QQuickItem* item) {
+        for (QObject* child : item->children())
+            if (auto* found = qobject_cast<T*>(child)) return found;
+        for (QQuickItem* child : item->childItems())
+            if (T* found = findIn<T>(child)) return found;
+        return nullptr;
+    }
     template <typename T>
     T* find() {
-        return m_window ? m_window->findChild<T*>() : nullptr;
+        if (!m_window) return nullptr;
+        if (T* found = m_window->findChild<T*>()) return found;
+        return findIn<T>(m_window->contentItem());
     }
     AppNotices* notices() { return find<AppNotices>(); }
     AppSheets* sheets() { return find<AppSheets>(); }
@@ -87,6 +107,35 @@ class TestPlaylistsWindow : public QObject {
             if (!item->objectName().isEmpty()) names += item->objectName() + "<";
         return names;
     }
+    QList<QQuickItem*> grids() {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("playlistGrid")) found << item;
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(m_window->contentItem());
+        return found;
+    }
+    QQuickItem* grid() {
+        const QList<QQuickItem*> all = grids();
+        return all.size() == 1 ? all.first() : nullptr;
+    }
+    // Moves through the grid by arrow keys until the card at this index has the focus.
+    void focusCard(int index) {
+        QQuickItem* g = grid();
+        QVERIFY(g);
+        const int columns = qMax(1, int(g->width() / g->property("cellWidth").toReal()));
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns > index / columns; ++i)
+            key(Qt::Key_Up);
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns < index / columns; ++i)
+            key(Qt::Key_Down);
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() > index; ++i)
+            key(Qt::Key_Left);
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() < index; ++i)
+            key(Qt::Key_Right);
+        QCOMPARE(g->property("currentIndex").toInt(), index);
+        QVERIFY2(focused().contains("playlistGrid"), qPrintable(focused()));
+    }
     // The PIN dialog on top.
     PinDialogController* pinDialog() {
         AppSheets* s = sheets();
@@ -98,6 +147,9 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X display (run under xvfb-run)");
         m_source.setResponse("/tv.m3u", {200, m3u(120)});
+        // No real browser: the addresses "Open Website" opens are recorded.
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         AppContainer::Dependencies deps{
             [] { return std::make_unique<test::InMemorySecureStore>(); },
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },
@@ -117,6 +169,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
     void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         m_engine.reset();
         m_container.reset();
     }
@@ -195,11 +249,12 @@ private slots:
         }
         m_container->open(int(Screen::Playlists));
         QTRY_COMPARE(navigator()->currentScreen(), QStringLiteral("Playlists"));
+        QTRY_COMPARE(grids().size(), 1);  // the last one has gone
         QTRY_COMPARE(find<PlaylistsScreenController>()->listState(), 1);
         shot("playlists_" + tag);
 
         // The add sheet with an error showing.
-        key(Qt::Key_Right, 3);
+        focusCard(grid()->property("count").toInt() - 1);
         key(Qt::Key_Return);  // the add card
         QTRY_COMPARE(sheets()->openCount(), 1);
         key(Qt::Key_Down, 2);
@@ -211,7 +266,7 @@ private slots:
         QTRY_COMPARE(sheets()->openCount(), 0);
 
         // The options sheet of the first card (the Menu key), then a PIN dialog over it.
-        key(Qt::Key_Left, 3);
+        focusCard(0);
         key(Qt::Key_Menu);
         QTRY_COMPARE(sheets()->openCount(), 1);
         shot("playlists_options_" + tag);
@@ -226,6 +281,20 @@ private slots:
         shot("playlists_set_pin_" + tag);
         key(Qt::Key_Escape);
         QTRY_COMPARE(sheets()->openCount(), 0);
+
+        // The right pane: "Open Website" opens the account page; the device key box copies.
+        focusCard(grid()->property("count").toInt() - 1);
+        key(Qt::Key_Right);
+        QTRY_VERIFY2(focused().contains("openWebsite"), qPrintable(focused()));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened.takeFirst().path().endsWith("/user.php"));
+        key(Qt::Key_Down);
+        QTRY_VERIFY2(focused().contains("macBox"), qPrintable(focused()));
+        shot("playlists_device_box_" + tag);
+        key(Qt::Key_Left);
+        QTRY_VERIFY2(focused().contains("playlistGrid"), qPrintable(focused()));
+
         key(Qt::Key_Escape);  // back home
         QTRY_COMPARE(navigator()->currentScreen(), QStringLiteral("Home"));
     }

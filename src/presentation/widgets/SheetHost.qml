@@ -21,15 +21,15 @@ Item {
             required property int index
             required property url view
             required property var properties
-            readonly property bool top: index === host.sheets.count - 1
+            readonly property bool isTop: index === host.sheets.count - 1
             anchors.fill: parent
-            focus: top
+            focus: isTop
             z: index
 
             Rectangle {
                 anchors.fill: parent
                 color: "#80000000"
-                visible: layer.top
+                visible: layer.isTop
                 MouseArea {
                     anchors.fill: parent
                     onClicked: host.sheets.close()
@@ -38,7 +38,7 @@ Item {
             // Blocks the pointer from the sheets below the top one.
             MouseArea {
                 anchors.fill: parent
-                visible: !layer.top
+                visible: !layer.isTop
             }
 
             Loader {

@@ -86,14 +86,16 @@ FocusScope {
     }
 
     RowLayout {
+        id: panes
         anchors.fill: parent
         spacing: 0
 
         // --- left pane ---
         ColumnLayout {
             Layout.fillHeight: true
-            Layout.fillWidth: true
-            Layout.preferredWidth: 6
+            Layout.fillWidth: false
+            Layout.preferredWidth: (panes.width - 1) * 0.6 - 2 * Layout.margins
+            Layout.maximumWidth: Layout.preferredWidth
             Layout.margins: screen.compact ? 14 : 24
             spacing: screen.compact ? 8 : 16
 
@@ -148,7 +150,7 @@ FocusScope {
 
                 GridMetrics {
                     id: metrics
-                    availableWidth: grid.width - 6
+                    availableWidth: grid.width - 15  // each cell carries its 14-pixel gap
                     maxExtent: 220
                     spacing: 14
                     aspectRatio: 1.35
@@ -158,7 +160,7 @@ FocusScope {
                     id: grid
                     objectName: "playlistGrid"
                     anchors.fill: parent
-                    anchors.margins: 3  // room for the focus frame's zoom
+                    anchors.margins: 10  // room for the focus frame's zoom and glow
                     visible: controller.listState === 1
                     focus: true
                     clip: true
@@ -406,7 +408,6 @@ FocusScope {
         Item {
             Layout.fillHeight: true
             Layout.fillWidth: true
-            Layout.preferredWidth: 4
 
             Column {
                 id: device
