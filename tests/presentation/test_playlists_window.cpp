@@ -13,6 +13,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "await_task.h"
+#include "core/theme/app_palette.h"
 #include "core/theme/app_theme.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/parental_control_service.h"
@@ -234,7 +235,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, palette);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
-        m_container->themeController()->choosePalette(palette);
+        m_container->themeController()->setPalette(AppPalette::fromChoiceId(palette));
         m_window->setMinimumSize({0, 0});
         m_window->resize(size);
         QTRY_COMPARE(m_window->size(), size);
@@ -301,7 +302,7 @@ private slots:
 
     void parentalSheetSetsChangesAndRemovesThePin() {
         m_window->resize(1280, 720);
-        m_container->themeController()->choosePalette("red");
+        m_container->themeController()->setPalette(AppPalette::red());
         ParentalControlService& pins = m_container->service<ParentalControlService>();
         awaitTask(pins.removePin());
         auto open = m_container->sheets()->open(Route::parentalControlSheet());

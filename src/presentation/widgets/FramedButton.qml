@@ -24,6 +24,10 @@ TvFocusHighlight {
         focus: true
         enabled: frame.buttonEnabled && !frame.busy
         flat: true
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
         onClicked: frame.clicked()
         Keys.onReturnPressed: if (enabled) frame.clicked()
         Keys.onEnterPressed: if (enabled) frame.clicked()

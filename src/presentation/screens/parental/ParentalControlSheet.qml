@@ -6,7 +6,8 @@ import Stellacast
 FocusScope {
     id: sheet
     readonly property var colors: AppContainer.colors
-    implicitHeight: content.implicitHeight + 48
+    // Room below the buttons for the notices that the actions show.
+    implicitHeight: content.implicitHeight + 48 + 56
     height: implicitHeight
     focus: true
 

@@ -113,6 +113,8 @@ FocusScope {
                                 anchors.fill: parent
                                 focus: true
                                 flat: true
+                                topInset: 0
+                                bottomInset: 0
                                 onClicked: form.xtream = segment.modelData.xtream
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()

@@ -150,7 +150,7 @@ FocusScope {
 
                 GridMetrics {
                     id: metrics
-                    availableWidth: grid.width - 15  // each cell carries its 14-pixel gap
+                    availableWidth: grid.width - 20 - 15  // the margins; each cell carries its gap
                     maxExtent: 220
                     spacing: 14
                     aspectRatio: 1.35
@@ -160,7 +160,11 @@ FocusScope {
                     id: grid
                     objectName: "playlistGrid"
                     anchors.fill: parent
-                    anchors.margins: 10  // room for the focus frame's zoom and glow
+                    // Room inside the clip for the focus frame's zoom and glow.
+                    leftMargin: 10
+                    topMargin: 10
+                    rightMargin: 10
+                    bottomMargin: 10
                     visible: controller.listState === 1
                     focus: true
                     clip: true
@@ -301,7 +305,7 @@ FocusScope {
                                         color: screen.colors.textPrimary
                                         font.pixelSize: 15
                                         font.weight: Font.DemiBold
-                                        wrapMode: Text.WrapAnywhere
+                                        wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight
                                         textFormat: Text.PlainText
