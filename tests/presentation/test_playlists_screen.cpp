@@ -267,6 +267,32 @@ private slots:
         QVERIFY(notifier()->list().isEmpty());
     }
 
+    // The PIN prompt of a protected playlist against the real manager: a playlist the cloud
+    // service does not know yet cannot be unlocked, and says why under the field.
+    void pinPromptShowsTheManagersMessage() {
+        store({m3uPlaylist("p1", "Kids", true)});
+        AppSheets sheets;
+        m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &sheets);
+        PlaylistsScreenController screen;
+        screen.setContainer(m_container.get());
+        auto options = screen.optionsNow("p1");
+        auto* prompt = sheets.properties().value("controller").value<PinDialogController*>();
+        QVERIFY(prompt);
+        QCOMPARE(prompt->title(), QStringLiteral("🔒 Enter PIN"));
+        QCOMPARE(prompt->message(), QStringLiteral("\"Kids\" is PIN-protected."));
+        QCOMPARE(prompt->firstHint(), QStringLiteral("PIN"));
+        QCOMPARE(prompt->submitLabel(), QStringLiteral("Unlock"));
+        prompt->setPin("1234");
+        awaitTask(prompt->submitNow());
+        QCOMPARE(prompt->error(),
+                 QStringLiteral("This playlist hasn't finished syncing to the server yet — "
+                                "connect to the internet and try again."));
+        prompt->cancel();
+        awaitTask(std::move(options));
+        QCOMPARE(sheets.openCount(), 0);  // no options after a cancelled prompt
+        m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
+    }
+
     void refreshResultsBecomeNotices() {
         store({m3uPlaylist("p1", "One")});
         PlaylistsScreenController screen;
