@@ -124,14 +124,25 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty url") << false << "   " << "" << "" << "Please enter the M3U URL";
-        QTest::newRow("no scheme") << false << "tv.example/list.m3u" << "" << ""
+        QTest::newRow("empty url") << false << "   "
+                                   << ""
+                                   << ""
+                                   << "Please enter the M3U URL";
+        QTest::newRow("no scheme") << false << "tv.example/list.m3u"
+                                   << ""
+                                   << ""
                                    << "URL must start with http:// or https://";
-        QTest::newRow("ftp") << false << "ftp://tv.example/list.m3u" << "" << ""
+        QTest::newRow("ftp") << false << "ftp://tv.example/list.m3u"
+                             << ""
+                             << ""
                              << "URL must start with http:// or https://";
-        QTest::newRow("no server") << true << "" << "  " << "ann"
+        QTest::newRow("no server") << true << ""
+                                   << "  "
+                                   << "ann"
                                    << "Server URL and username are required";
-        QTest::newRow("no username") << true << "" << "http://tv.example" << " "
+        QTest::newRow("no username") << true << ""
+                                     << "http://tv.example"
+                                     << " "
                                      << "Server URL and username are required";
     }
     void sheetChecksBeforeSaving() {
@@ -158,9 +169,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("storedName");  // empty: a random name
         const QString longName(10000, QChar(u'ب'));
-        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("blank") << "   "
+                               << "";
         QTest::newRow("10000 characters") << longName << longName;
-        QTest::newRow("right to left and emoji") << "  قناة 📺 Sport  " << "قناة 📺 Sport";
+        QTest::newRow("right to left and emoji") << "  قناة 📺 Sport  "
+                                                 << "قناة 📺 Sport";
     }
     void savedNamesAndAddressesAreWhatWasTyped() {
         QFETCH(QString, name);
@@ -353,11 +366,17 @@ private slots:
         QTest::addColumn<QString>("error");
         const int four = int(PinDialogController::Check::exactlyFour);
         const int range = int(PinDialogController::Check::fourToEight);
-        QTest::newRow("parental 3 digits") << four << false << "123" << "" << "Enter a 4-digit PIN";
-        QTest::newRow("parental mismatch") << four << true << "1234" << "1235" << "PINs do not match";
-        QTest::newRow("playlist 3 digits") << range << true << "123" << "123"
+        QTest::newRow("parental 3 digits") << four << false << "123"
+                                           << ""
+                                           << "Enter a 4-digit PIN";
+        QTest::newRow("parental mismatch") << four << true << "1234"
+                                           << "1235"
+                                           << "PINs do not match";
+        QTest::newRow("playlist 3 digits") << range << true << "123"
+                                           << "123"
                                            << "PIN must be 4 to 8 digits";
-        QTest::newRow("playlist mismatch") << range << true << "12345" << "54321"
+        QTest::newRow("playlist mismatch") << range << true << "12345"
+                                           << "54321"
                                            << "PINs do not match";
     }
     void pinDialogChecks() {
@@ -397,8 +416,8 @@ private slots:
         QTest::addColumn<bool>("clearOnReject");
         QTest::addColumn<QString>("error");
         QTest::newRow("rejected") << 0 << true << "Incorrect PIN";
-        QTest::newRow("pin failure") << 1 << false
-                                     << "No internet connection. Connect and try again.";
+        QTest::newRow("pin failure")
+            << 1 << false << "No internet connection. Connect and try again.";
         QTest::newRow("other failure") << 2 << false << "Something went wrong.";
     }
     void pinDialogFailures() {

@@ -4,13 +4,13 @@
 // changes and removes the PIN. Screenshots land next to the test binary.
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <functional>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
+#include <functional>
 
 #include "await_task.h"
 #include "core/theme/app_palette.h"
@@ -41,10 +41,11 @@ namespace {
 QByteArray m3u(int entries) {
     QByteArray text = "#EXTM3U\n";
     for (int i = 0; i < entries; ++i)
-        text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",Channel %2\nhttp://127.0.0.1:9/%2.ts\n")
-                    .arg(i % 2 ? "News" : "Sports")
-                    .arg(i)
-                    .toUtf8();
+        text +=
+            QStringLiteral("#EXTINF:-1 group-title=\"%1\",Channel %2\nhttp://127.0.0.1:9/%2.ts\n")
+                .arg(i % 2 ? "News" : "Sports")
+                .arg(i)
+                .toUtf8();
     return text;
 }
 
@@ -64,7 +65,6 @@ public slots:
     void openUrl(const QUrl& url) { m_opened << url; }
 
 private:
-
     // Objects made by delegates (the sheets) have no QObject parent, so the search walks the
     // item tree.
     template <typename T>
@@ -126,9 +126,11 @@ private:
         QQuickItem* g = grid();
         QVERIFY(g);
         const int columns = qMax(1, int(g->width() / g->property("cellWidth").toReal()));
-        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns > index / columns; ++i)
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns > index / columns;
+             ++i)
             key(Qt::Key_Up);
-        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns < index / columns; ++i)
+        for (int i = 0; i < 20 && g->property("currentIndex").toInt() / columns < index / columns;
+             ++i)
             key(Qt::Key_Down);
         for (int i = 0; i < 20 && g->property("currentIndex").toInt() > index; ++i)
             key(Qt::Key_Left);
@@ -246,7 +248,7 @@ private slots:
                     QString(300, QChar(u'x')),
                 QStringLiteral("http://127.0.0.1:9/") + QString(2000, QChar(u'a'))));
             awaitTask(m_container->playlists()->addM3u(QStringLiteral("قناة 📺 رياضة"),
-                                                        QStringLiteral("http://127.0.0.1:9/rtl")));
+                                                       QStringLiteral("http://127.0.0.1:9/rtl")));
         }
         m_container->open(int(Screen::Playlists));
         QTRY_COMPARE(navigator()->currentScreen(), QStringLiteral("Playlists"));
@@ -341,7 +343,8 @@ private slots:
         shot("parental_incorrect_pin");
         type("1234");
         key(Qt::Key_Return);
-        QTRY_COMPARE(pinDialog() ? pinDialog()->title() : QString(), QStringLiteral("Set a new PIN"));
+        QTRY_COMPARE(pinDialog() ? pinDialog()->title() : QString(),
+                     QStringLiteral("Set a new PIN"));
         type("5678");
         key(Qt::Key_Down);
         type("5678");

@@ -10,9 +10,12 @@ QVariant AppSheetStack::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
     const Row& row = m_rows.at(index.row());
     switch (role) {
-    case ViewRole: return row.view;
-    case PropertiesRole: return row.properties;
-    default: return {};
+        case ViewRole:
+            return row.view;
+        case PropertiesRole:
+            return row.properties;
+        default:
+            return {};
     }
 }
 

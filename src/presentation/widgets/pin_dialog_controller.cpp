@@ -56,18 +56,20 @@ void PinDialogController::setConfirmPin(const QString& text) {
 std::optional<QString> PinDialogController::checkFields() const {
     const QString first = m_pin.trimmed();
     switch (m_spec.check) {
-    case Check::none: break;
-    case Check::exactlyFour: {
-        bool number = false;
-        first.toInt(&number);
-        if (first.size() != 4 || !number) return QStringLiteral("Enter a 4-digit PIN");
-        break;
-    }
-    case Check::fourToEight: {
-        static const QRegularExpression pattern(QStringLiteral("^\\d{4,8}$"));
-        if (!pattern.match(first).hasMatch()) return QStringLiteral("PIN must be 4 to 8 digits");
-        break;
-    }
+        case Check::none:
+            break;
+        case Check::exactlyFour: {
+            bool number = false;
+            first.toInt(&number);
+            if (first.size() != 4 || !number) return QStringLiteral("Enter a 4-digit PIN");
+            break;
+        }
+        case Check::fourToEight: {
+            static const QRegularExpression pattern(QStringLiteral("^\\d{4,8}$"));
+            if (!pattern.match(first).hasMatch())
+                return QStringLiteral("PIN must be 4 to 8 digits");
+            break;
+        }
     }
     if (m_spec.confirmField && m_confirmPin.trimmed() != first)
         return QStringLiteral("PINs do not match");

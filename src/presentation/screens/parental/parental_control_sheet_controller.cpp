@@ -10,8 +10,7 @@
 
 namespace stellacast {
 
-ParentalControlSheetController::ParentalControlSheetController(QObject* parent)
-    : QObject(parent) {}
+ParentalControlSheetController::ParentalControlSheetController(QObject* parent) : QObject(parent) {}
 
 void ParentalControlSheetController::setContainer(AppContainer* container) {
     if (m_container == container) return;
@@ -21,10 +20,12 @@ void ParentalControlSheetController::setContainer(AppContainer* container) {
 }
 
 QString ParentalControlSheetController::statusText() const {
-    return m_hasPin ? QStringLiteral("A PIN currently protects any category detected as +18 / "
-                                     "adult content.")
-                    : QStringLiteral("No PIN set yet — +18 categories are not locked. Set one "
-                                     "to protect them.");
+    return m_hasPin ? QStringLiteral(
+                          "A PIN currently protects any category detected as +18 / "
+                          "adult content.")
+                    : QStringLiteral(
+                          "No PIN set yet — +18 categories are not locked. Set one "
+                          "to protect them.");
 }
 
 QString ParentalControlSheetController::mainLabel() const {
@@ -111,4 +112,3 @@ QCoro::Task<void> ParentalControlSheetController::removePinNow() {
 }
 
 }  // namespace stellacast
-

@@ -15,8 +15,8 @@ class ParentalControlSheetController : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("presentation/providers/app_container.h")
     QML_ELEMENT
-    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY
-                   changed REQUIRED)
+    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY changed
+                   REQUIRED)
     Q_PROPERTY(bool reading READ isReading NOTIFY changed)
     Q_PROPERTY(bool hasPin READ hasPin NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)

@@ -19,8 +19,8 @@ class AddPlaylistSheetController : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("presentation/providers/app_container.h")
     QML_ELEMENT
-    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY
-                   changed REQUIRED)
+    Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer NOTIFY changed
+                   REQUIRED)
     // Empty: a new playlist.
     Q_PROPERTY(QString playlistId READ playlistId WRITE setPlaylistId NOTIFY changed)
     Q_PROPERTY(bool editing READ isEditing NOTIFY changed)

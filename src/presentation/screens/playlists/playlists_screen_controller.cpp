@@ -176,9 +176,14 @@ void PlaylistsScreenController::onRefreshResult(const PlaylistRefreshResult& res
             }
         });
     } else {
-        notices->showDecorated(QStringLiteral("Error: ") + result.message().value_or(QString()),
-                               {}, Notices::Decoration::okButton);
+        showLoadError(result.message().value_or(QString()));
     }
+}
+
+void PlaylistsScreenController::showLoadError(const QString& message) {
+    if (Notices* notices = m_container->notices())
+        notices->showDecorated(QStringLiteral("Error: ") + message, {},
+                               Notices::Decoration::okButton);
 }
 
 void PlaylistsScreenController::select(const QString& id) {
@@ -201,9 +206,7 @@ QCoro::Task<void> PlaylistsScreenController::selectNow(QString id) {
         failure = e.message();
     }
     if (!self || !shown() || failure.isEmpty()) co_return;
-    if (Notices* notices = m_container->notices())
-        notices->showDecorated(QStringLiteral("Error: ") + failure, {},
-                               Notices::Decoration::okButton);
+    showLoadError(failure);
 }
 
 void PlaylistsScreenController::addPlaylist() {
@@ -270,8 +273,8 @@ QCoro::Task<void> PlaylistsScreenController::setPinDialog(Playlist playlist,
                                                           std::optional<QString> currentPin) {
     if (!shown()) co_return;
     PinDialogController::Spec spec;
-    spec.title = playlist.hasPin ? QStringLiteral("🔑 Change PIN")
-                                 : QStringLiteral("🔒 Protect with PIN");
+    spec.title =
+        playlist.hasPin ? QStringLiteral("🔑 Change PIN") : QStringLiteral("🔒 Protect with PIN");
     spec.confirmField = true;
     spec.maxLength = 8;
     spec.firstHint = QStringLiteral("New PIN (4–8 digits)");
@@ -333,20 +336,20 @@ void PlaylistsScreenController::openWebsite() {
     if (openUrl) openUrl(QUrl(base + QStringLiteral("/user.php")));
 }
 
+void PlaylistsScreenController::copy(const QString& value, const QString& notice) {
+    if (value.isEmpty() || !copyText || !m_container) return;
+    copyText(value);
+    if (Notices* notices = m_container->notices()) notices->show(notice);
+}
+
 void PlaylistsScreenController::copyDeviceId() {
-    const DeviceIdentity* identity = device();
-    if (!identity || identity->deviceId().isEmpty() || !copyText) return;
-    copyText(identity->deviceId());
-    if (Notices* notices = m_container->notices())
-        notices->show(QStringLiteral("MAC Address copied"));
+    if (const DeviceIdentity* identity = device())
+        copy(identity->deviceId(), QStringLiteral("MAC Address copied"));
 }
 
 void PlaylistsScreenController::copyDeviceKey() {
-    const DeviceIdentity* identity = device();
-    if (!identity || identity->deviceKey().isEmpty() || !copyText) return;
-    copyText(identity->deviceKey());
-    if (Notices* notices = m_container->notices())
-        notices->show(QStringLiteral("Device Key copied"));
+    if (const DeviceIdentity* identity = device())
+        copy(identity->deviceKey(), QStringLiteral("Device Key copied"));
 }
 
 }  // namespace stellacast

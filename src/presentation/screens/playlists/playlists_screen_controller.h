@@ -88,6 +88,9 @@ private:
     void watchPlaylists();
     void refreshCards();
     void onRefreshResult(const PlaylistRefreshResult& result);
+    // A failed load: a notice that stays until its "OK".
+    void showLoadError(const QString& message);
+    void copy(const QString& value, const QString& notice);
     std::optional<Playlist> playlist(const QString& id) const;
     bool shown() const { return m_container && !m_left; }
     DeviceIdentity* device() const;
