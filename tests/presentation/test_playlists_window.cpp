@@ -225,6 +225,23 @@ private slots:
         QVERIFY(playlists->list().first().lastRefreshedAt.has_value());
     }
 
+    // A failed load leaves its notice with "OK"; the back action takes it away before it
+    // closes anything.
+    void backDismissesAnErrorNoticeFirst() {
+        m_container->open(int(Screen::Playlists));
+        QTRY_COMPARE(navigator()->currentScreen(), QStringLiteral("Playlists"));
+        QTRY_COMPARE(grids().size(), 1);
+        m_container->notices()->showDecorated(QStringLiteral("Error: host down"), {},
+                                              Notices::Decoration::okButton);
+        QTRY_VERIFY(notices()->hasOkButton());
+        shot("playlists_error_notice");
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!notices()->isShowing());
+        QCOMPARE(navigator()->currentScreen(), QStringLiteral("Playlists"));
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(navigator()->currentScreen(), QStringLiteral("Home"));
+    }
+
     void screensAtEverySizeAndTwoPalettes_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("palette");

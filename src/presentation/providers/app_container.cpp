@@ -15,6 +15,7 @@
 #include "presentation/providers/theme_controller.h"
 #include "presentation/providers/ui_service_registry.h"
 #include "presentation/services/navigator.h"
+#include "presentation/services/notices.h"
 #include "presentation/services/sheets.h"
 
 namespace stellacast {
@@ -240,6 +241,7 @@ void AppContainer::open(int screen) {
 }
 
 bool AppContainer::back() {
+    if (Notices* shown = notices(); shown && shown->dismissSticky()) return true;
     if (Sheets* open = sheets(); open && open->openCount() > 0) {
         open->close();
         return true;

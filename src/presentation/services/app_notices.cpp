@@ -24,9 +24,10 @@ void AppNotices::showDecorated(const QString& text, std::chrono::milliseconds du
     display(text, duration, decoration);
 }
 
-void AppNotices::dismissAll() {
-    m_waiting.clear();
+bool AppNotices::dismissSticky() {
+    if (!m_showing || m_decoration != Decoration::okButton) return false;
     dismiss();
+    return true;
 }
 
 void AppNotices::display(const QString& text, std::chrono::milliseconds duration,

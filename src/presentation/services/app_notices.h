@@ -24,7 +24,7 @@ public:
               bool clearPrevious = true) override;
     void showDecorated(const QString& text, std::chrono::milliseconds duration,
                        Decoration decoration) override;
-    void dismissAll() override;
+    bool dismissSticky() override;
     Q_INVOKABLE void showText(const QString& text) { show(text); }
     Q_INVOKABLE void dismiss();
 

@@ -25,8 +25,8 @@ public:
         Q_UNUSED(decoration);
         show(text, duration, true);
     }
-    // Takes the notice on screen away (and any waiting ones).
-    virtual void dismissAll() {}
+    // The back action takes a notice with an "OK" button away first; true when there was one.
+    virtual bool dismissSticky() { return false; }
 };
 
 }  // namespace stellacast
