@@ -28,6 +28,7 @@ struct RecordedNotice {
     QString text;
     std::chrono::milliseconds duration;
     bool clearPrevious;
+    Notices::Decoration decoration = Notices::Decoration::none;
 };
 
 class RecordingNotices : public Notices {
@@ -36,6 +37,10 @@ public:
     void show(const QString& text, std::chrono::milliseconds duration,
               bool clearPrevious) override {
         shown.append({text, duration, clearPrevious});
+    }
+    void showDecorated(const QString& text, std::chrono::milliseconds duration,
+                       Decoration decoration) override {
+        shown.append({text, duration, true, decoration});
     }
 };
 

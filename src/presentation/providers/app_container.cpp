@@ -15,6 +15,7 @@
 #include "presentation/providers/theme_controller.h"
 #include "presentation/providers/ui_service_registry.h"
 #include "presentation/services/navigator.h"
+#include "presentation/services/notices.h"
 #include "presentation/services/sheets.h"
 
 namespace stellacast {
@@ -240,6 +241,7 @@ void AppContainer::open(int screen) {
 }
 
 bool AppContainer::back() {
+    if (Notices* shown = notices(); shown && shown->dismissSticky()) return true;
     if (Sheets* open = sheets(); open && open->openCount() > 0) {
         open->close();
         return true;
@@ -248,6 +250,10 @@ bool AppContainer::back() {
     if (!nav || nav->depth() <= 1) return false;
     nav->pop();
     return true;
+}
+
+void AppContainer::closeSheet(const QVariant& result) {
+    if (Sheets* open = sheets()) open->close(result);
 }
 
 void AppContainer::setUiServices(Navigator* navigator, Notices* notices, Dialogs* dialogs,

@@ -134,8 +134,11 @@ public:
     // For views: opens a screen that takes no arguments (Screens.Playlists, ...) without
     // waiting for its result.
     Q_INVOKABLE void open(int screen);
-    // The back action for views: the topmost sheet first, then the top screen.
+    // The back action for views: a notice waiting for its "OK" first, then the topmost sheet,
+    // then the top screen.
     Q_INVOKABLE bool back();
+    // For sheet views: closes the topmost sheet with this result.
+    Q_INVOKABLE void closeSheet(const QVariant& result);
     Q_INVOKABLE void setUiServices(stellacast::Navigator* navigator, stellacast::Notices* notices,
                                    stellacast::Dialogs* dialogs, stellacast::Sheets* sheets);
 

@@ -13,6 +13,7 @@
 #include "data/services/secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/screens/parental/parental_pin.h"
 
 namespace stellacast {
 
@@ -98,8 +99,10 @@ struct Make<DeviceIdentity> {
 
 template <>
 struct Make<ParentalGate> {
-    static auto make(AppContainer&, const AppContainer::Dependencies&) {
-        return std::make_unique<ParentalGate>();
+    static auto make(AppContainer& c, const AppContainer::Dependencies&) {
+        auto gate = std::make_unique<ParentalGate>();
+        gate->setAsker([container = QPointer<AppContainer>(&c)] { return askParentalPin(container); });
+        return gate;
     }
 };
 

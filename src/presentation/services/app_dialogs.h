@@ -24,6 +24,7 @@ class AppDialogs : public Dialogs {
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY changed)
     Q_PROPERTY(bool dismissible READ isDismissible NOTIFY changed)
+    Q_PROPERTY(bool destructive READ isDestructive NOTIFY changed)
 public:
     explicit AppDialogs(QObject* parent = nullptr);
     ~AppDialogs() override;
@@ -42,6 +43,7 @@ public:
     QString confirmLabel() const;
     QString cancelLabel() const;
     // Whether a click outside closes the dialog on screen (the back key always does).
+    bool isDestructive() const { return isOpen() && m_queue.first().question.destructive; }
     bool isDismissible() const { return !isOpen() || m_queue.first().question.dismissible; }
 
 signals:

@@ -18,10 +18,28 @@ void AppNotices::show(const QString& text, std::chrono::milliseconds duration, b
     }
 }
 
-void AppNotices::display(const QString& text, std::chrono::milliseconds duration) {
+void AppNotices::showDecorated(const QString& text, std::chrono::milliseconds duration,
+                               Decoration decoration) {
+    m_waiting.clear();
+    display(text, duration, decoration);
+}
+
+bool AppNotices::dismissSticky() {
+    if (!m_showing || m_decoration != Decoration::okButton) return false;
+    dismiss();
+    return true;
+}
+
+void AppNotices::display(const QString& text, std::chrono::milliseconds duration,
+                         Decoration decoration) {
     m_text = text;
     m_showing = true;
-    m_timer.start(duration);
+    m_decoration = decoration;
+    // A notice with a button waits for it.
+    if (decoration == Decoration::okButton)
+        m_timer.stop();
+    else
+        m_timer.start(duration);
     emit changed();
 }
 

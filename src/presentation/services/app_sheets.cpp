@@ -13,6 +13,7 @@ AppSheets::~AppSheets() {
 
 QCoro::Task<QVariant> AppSheets::open(Route sheet) {
     auto pending = std::make_shared<PendingAnswer>();
+    m_stack.push(sheet.view(), sheet.arguments());
     m_open.append({std::move(sheet), pending});
     emit changed();
     co_return co_await PendingAnswer::wait(pending);
@@ -21,6 +22,7 @@ QCoro::Task<QVariant> AppSheets::open(Route sheet) {
 void AppSheets::close(QVariant result) {
     if (m_open.isEmpty()) return;
     const Entry top = m_open.takeLast();
+    m_stack.popTop();
     emit changed();
     top.result->give(result);
 }

@@ -5,20 +5,23 @@
 #include <QUrl>
 #include <memory>
 
+#include "presentation/services/app_sheet_stack.h"
 #include "presentation/services/sheets.h"
 
 namespace stellacast {
 
 class PendingAnswer;
 
-// The sheets the QML root draws above the stack, topmost last. The root shows the view of the
-// topmost sheet and sends the back action here before the navigator.
+// The sheets the QML root draws above the stack, topmost last. The root draws every open sheet
+// (the ones below stay as they were), gives the topmost the keys and sends the back action here
+// before the navigator.
 class AppSheets : public Sheets {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ openCount NOTIFY changed)
     Q_PROPERTY(QUrl view READ view NOTIFY changed)
     Q_PROPERTY(QVariantMap properties READ properties NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* stack READ stack CONSTANT)
 public:
     explicit AppSheets(QObject* parent = nullptr);
     ~AppSheets() override;
@@ -31,6 +34,7 @@ public:
     int openCount() const override { return int(m_open.size()); }
     QUrl view() const;
     QVariantMap properties() const;
+    QAbstractItemModel* stack() { return &m_stack; }
 
 signals:
     void changed();
@@ -41,6 +45,7 @@ private:
         std::shared_ptr<PendingAnswer> result;
     };
     QList<Entry> m_open;
+    AppSheetStack m_stack;
 };
 
 }  // namespace stellacast

@@ -17,7 +17,8 @@ public:
         QString message;
         QString confirmLabel;
         QString cancelLabel = QStringLiteral("Cancel");
-        bool dismissible = true;  // false: a click outside does not close it (the back key does)
+        bool dismissible = true;
+        bool destructive = false;  // the confirming button in the warning colour  // false: a click outside does not close it (the back key does)
     };
     // Build the Confirmation in a named variable and pass it with std::move (docs/coroutines.md).
     virtual QCoro::Task<bool> confirm(Confirmation confirmation) = 0;

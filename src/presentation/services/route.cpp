@@ -50,6 +50,19 @@ Route Route::hideCategoriesSheet(ContentCategory section, const QString& label) 
                                                {QStringLiteral("label"), label}});
 }
 
+Route Route::pinDialog(QObject* controller) {
+    return Route(Screen::PinDialog,
+                 {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+}
+
+Route Route::playlistOptions(bool hasPin) {
+    return Route(Screen::PlaylistOptionsSheet, {{QStringLiteral("hasPin"), hasPin}});
+}
+
+Route Route::addPlaylistSheet(const QString& editedPlaylistId) {
+    return Route(Screen::AddPlaylistSheet, {{QStringLiteral("playlistId"), editedPlaylistId}});
+}
+
 Route Route::parentalControlSheet() {
     return Route(Screen::ParentalControlSheet, {});
 }
@@ -109,6 +122,9 @@ Route Route::of(Screen screen) {
     case Screen::SeriesDetail: return seriesDetail(SeriesItem{});
     case Screen::Player: return player(ChannelItem{}, {});  // an empty entry
     case Screen::LibraryProblem: return libraryProblem({}, {});
+    case Screen::PinDialog: return pinDialog(nullptr);
+    case Screen::PlaylistOptionsSheet: return playlistOptions(false);
+    case Screen::AddPlaylistSheet: return addPlaylistSheet();
     }
     return home();
 }
@@ -129,12 +145,15 @@ QUrl Route::view() const {
     case Screen::SettingsChoiceSheet: return file("SettingsChoiceSheet");
     case Screen::SettingsSwitchSheet: return file("SettingsSwitchSheet");
     case Screen::HideCategoriesSheet: return file("HideCategoriesSheet");
-    case Screen::ParentalControlSheet: return file("ParentalSheetPlaceholder");
+    case Screen::ParentalControlSheet: return file("ParentalControlSheet");
     case Screen::Series: return file("SeriesScreen");
     case Screen::ContentDetail: return file("ContentDetailScreen");
     case Screen::SeriesDetail: return file("SeriesDetailScreen");
     case Screen::Player: return file("PlayerScreen");
     case Screen::LibraryProblem: return file("LibraryProblemScreen");
+    case Screen::PinDialog: return file("PinDialog");
+    case Screen::PlaylistOptionsSheet: return file("PlaylistOptionsSheet");
+    case Screen::AddPlaylistSheet: return file("AddPlaylistSheet");
     }
     return {};
 }

@@ -37,6 +37,9 @@ enum class Screen {
     SeriesDetail,
     Player,
     LibraryProblem,
+    PinDialog,
+    PlaylistOptionsSheet,
+    AddPlaylistSheet,
 };
 Q_ENUM_NS(Screen)
 }  // namespace Screens
@@ -85,6 +88,14 @@ public:
                         MediaEngine* engine = nullptr, VideoSurface* surface = nullptr);
     // The library file at `path` cannot be opened, for `reason`; shown instead of the home shell.
     static Route libraryProblem(const QString& path, const QString& reason);
+    // A PIN dialog drawn over everything, run by its controller (a PinDialogController that
+    // the opener owns until the dialog has closed).
+    static Route pinDialog(QObject* controller);
+    // The options of one playlist card; closes with "edit", "delete", "set_pin", "change_pin"
+    // or "remove_pin".
+    static Route playlistOptions(bool hasPin);
+    // The add sheet, or the edit sheet of the playlist with this id.
+    static Route addPlaylistSheet(const QString& editedPlaylistId = {});
     // For screens that open without arguments.
     static Route of(Screen screen);
 

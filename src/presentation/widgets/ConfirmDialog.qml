@@ -55,6 +55,7 @@ Dialog {
         }
         FilledButton {
             text: dialog.dialogs.confirmLabel
+            danger: dialog.dialogs.destructive
             focus: true
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

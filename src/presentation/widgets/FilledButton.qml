@@ -6,6 +6,8 @@ import Stellacast
 Button {
     id: button
     readonly property var shapes: AppContainer.theme.shapes
+    // Drawn in the warning colour (deleting, removing).
+    property bool danger: false
     leftPadding: shapes.buttonPaddingHorizontal
     rightPadding: shapes.buttonPaddingHorizontal
     topPadding: shapes.buttonPaddingVertical
@@ -22,7 +24,10 @@ Button {
     background: Rectangle {
         implicitHeight: 44
         radius: button.shapes.buttonRadius
-        color: button.down ? AppContainer.colors.accentDeep : AppContainer.colors.accent
+        color: button.danger ? (button.down ? Qt.darker(AppContainer.colors.danger, 1.2)
+                                            : AppContainer.colors.danger)
+                             : button.down ? AppContainer.colors.accentDeep
+                                           : AppContainer.colors.accent
         opacity: button.enabled ? 1 : 0.5
     }
 }

@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import Stellacast
 
-// The notice line at the bottom of the window.
+// The notice line at the bottom of the window, with a spinner while work runs or an "OK"
+// button that dismisses it.
 Item {
     id: bar
     required property AppNotices notices
@@ -16,20 +18,43 @@ Item {
 
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(label.implicitWidth + 48, bar.width - 32)
-        height: label.implicitHeight + 24
+        width: Math.min(row.implicitWidth + 48, bar.width - 32)
+        height: Math.max(label.implicitHeight, ok.visible ? 36 : 0) + 24
         radius: 8
         color: AppContainer.colors.surfaceRaised
         border.color: AppContainer.colors.border
-        Text {
-            id: label
+        Row {
+            id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, bar.width - 80)
-            text: bar.notices.text
-            color: AppContainer.colors.textPrimary
-            font.pixelSize: 14
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
+            spacing: 12
+            AccentSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bar.notices.spinner
+                width: 18
+                height: 18
+            }
+            Text {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, bar.width - 80 - (bar.notices.spinner ? 30 : 0)
+                                - (ok.visible ? ok.width + 12 : 0))
+                text: bar.notices.text
+                color: AppContainer.colors.textPrimary
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Button {
+                id: ok
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bar.notices.okButton
+                flat: true
+                focusPolicy: Qt.NoFocus
+                text: "OK"
+                onClicked: bar.notices.dismiss()
+            }
         }
     }
 }

@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Stellacast
 
-// Draws the topmost sheet of AppSheets sliding up from the bottom over the screens. It takes the
-// focus while a sheet is open and gives it back when the last one closes.
+// Draws the open sheets of AppSheets sliding up from the bottom over the screens, topmost last.
+// A sheet below the top stays as it was (its focused control included) and takes the keys back
+// when the one above it closes. The host takes the focus while a sheet is open and gives it back
+// when the last one closes.
 Item {
     id: host
     required property AppSheets sheets
@@ -11,31 +14,43 @@ Item {
     visible: sheets.count > 0
     focus: visible
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#80000000"
-        MouseArea {
+    Repeater {
+        model: host.sheets.stack
+        delegate: FocusScope {
+            id: layer
+            required property int index
+            required property url view
+            required property var properties
+            readonly property bool isTop: index === host.sheets.count - 1
             anchors.fill: parent
-            onClicked: host.sheets.close()
-        }
-    }
+            focus: isTop
+            z: index
+            // A layer loses its focus flag while the host is hidden; the top sheet must hold
+            // the keys.
+            onIsTopChanged: if (isTop) Qt.callLater(() => layer.forceActiveFocus())
+            Component.onCompleted: if (isTop) Qt.callLater(() => layer.forceActiveFocus())
 
-    Loader {
-        id: loader
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        focus: true
-        Connections {
-            target: host.sheets
-            function onChanged() {
-                if (host.sheets.count > 0) {
-                    loader.setSource(host.sheets.view, host.sheets.properties);
-                    // The loader loses its focus flag while the host is hidden; the new sheet
-                    // must hold the keys.
-                    Qt.callLater(() => loader.forceActiveFocus());
-                } else
-                    loader.source = "";
+            Rectangle {
+                anchors.fill: parent
+                color: "#80000000"
+                visible: layer.isTop
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: host.sheets.close()
+                }
+            }
+            // Blocks the pointer from the sheets below the top one.
+            MouseArea {
+                anchors.fill: parent
+                visible: !layer.isTop
+            }
+
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                focus: true
+                Component.onCompleted: setSource(layer.view, layer.properties)
             }
         }
     }
