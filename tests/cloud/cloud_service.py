@@ -82,7 +82,9 @@ class CloudService:
     # --- requests -------------------------------------------------------------------------
     def request(self, method, path, body=None, headers=None):
         """Answers (status, headers, body bytes) on a fresh connection."""
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        # Generous: a queued PIN check waits behind every Argon2id check before it, and on a
+        # starved machine each of those takes seconds.
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=300)
         try:
             conn.request(method, path, body=body, headers=headers or {})
             r = conn.getresponse()
