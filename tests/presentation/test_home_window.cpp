@@ -16,6 +16,7 @@
 #include "presentation/providers/theme_controller.h"
 #include "presentation/screens/home/main_menu_controller.h"
 #include "presentation/services/app_sheets.h"
+#include "scene_search.h"
 #include "test_main.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
@@ -93,6 +94,11 @@ class TestHomeWindow : public QObject {
                 item->objectName().startsWith("choice_"))
                 return item;
         return nullptr;
+    }
+    bool hideCategoriesSheetShown() const {
+        for (QQuickItem* item : test::findInScene<QQuickItem>(m_view->rootObject()))
+            if (item->objectName() == QLatin1String("hideCategoriesSheet")) return true;
+        return false;
     }
     QString focused() const {
         QQuickItem* item = focusedItem();
@@ -289,7 +295,7 @@ private slots:
         key(Qt::Key_Right, 4);
         QCOMPARE(focused(), QStringLiteral("settings_card_hideLive"));
         key(Qt::Key_Return);
-        QTRY_VERIFY(m_view->rootObject()->findChild<QQuickItem*>("hideCategoriesSheet"));
+        QTRY_VERIFY(hideCategoriesSheetShown());
         QTRY_COMPARE(focused(), QStringLiteral("choice_Group 0"));
         key(Qt::Key_Return);
         QTRY_COMPARE(m_scope.container->service<AppPreferencesService>().hiddenGroups("live"),

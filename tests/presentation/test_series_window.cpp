@@ -182,9 +182,11 @@ class TestSeriesWindow : public QObject {
         QTest::qWait(600);  // pictures settle
         m_view->grabWindow().save(QStringLiteral(STELLACAST_SCREENSHOT_DIR "/") + name + ".png");
     }
-    QString focusedText() {
-        QQuickItem* item = m_view->activeFocusItem();
-        return item ? item->property("text").toString() : QString();
+    // The home tile holding the focus, by its object name.
+    QString focusedHomeTile() {
+        for (QQuickItem* item = m_view->activeFocusItem(); item; item = item->parentItem())
+            if (item->objectName().startsWith(QLatin1String("home_"))) return item->objectName();
+        return {};
     }
 
 private slots:
@@ -244,9 +246,11 @@ private slots:
                              int(route.arguments().value("entries").toList().size())});
         });
 
-        // Home: right until the "Series" button holds the focus, Enter.
-        for (int i = 0; i < 8 && focusedText() != QStringLiteral("Series"); ++i) key(Qt::Key_Right);
-        QVERIFY2(focusedText() == QStringLiteral("Series"),
+        // Home: right until the "Series" tile holds the focus, Enter.
+        QTRY_VERIFY(!focusedHomeTile().isEmpty());
+        for (int i = 0; i < 8 && focusedHomeTile() != QStringLiteral("home_series"); ++i)
+            key(Qt::Key_Right);
+        QVERIFY2(focusedHomeTile() == QStringLiteral("home_series"),
                  m_view->activeFocusItem() ? m_view->activeFocusItem()->metaObject()->className()
                                            : "no focus");
         key(Qt::Key_Return);

@@ -27,7 +27,6 @@ QCoro::Task<bool> passGate(QPointer<AppContainer> container, ChannelItem item) {
 
 EntryScreens& entryScreens() {
     static EntryScreens screens{
-        {},
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
     return screens;
