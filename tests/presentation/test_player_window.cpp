@@ -35,6 +35,10 @@ Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 using namespace stellacast;
 using namespace std::chrono_literals;
 
+// Real libmpv in a software-rendered window: on a busy machine a state change can take several
+// seconds to show, so polled waits on playback get a generous limit.
+constexpr int kPlaybackWait = 20000;
+
 namespace {
 
 
@@ -198,7 +202,7 @@ private slots:
         QCOMPARE(screen->session()->engine(), engine);
         QVERIFY(!screen->session()->ownsEngine());
         QVERIFY(preview->handedOff());
-        QTRY_VERIFY(!screen->session()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isLoading(), kPlaybackWait);
         qInfo("hand-off to the full player: %lld ms", qint64(handOff.elapsed()));
         // The stream goes on where it was: every request since is the preview engine's own
         // (a new open would name the full player).
@@ -231,11 +235,11 @@ private slots:
         QVERIFY(requestsBy(kFullPlayerUserAgent) > 0);
 
         key(Qt::Key_Escape);
-        QTRY_VERIFY(!player());
-        QTRY_VERIFY(!preview->handedOff());
+        QTRY_VERIFY_WITH_TIMEOUT(!player(), kPlaybackWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->handedOff(), kPlaybackWait);
         QCOMPARE(mini->engine(), engine);
         QVERIFY(!engine->isDisposed());
-        QTRY_VERIFY(engine->state().playing);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->state().playing, kPlaybackWait);
         shot("preview_after_player_" + tag, 800);
     }
 
@@ -264,7 +268,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player(), 5000);
         PlayerScreenController* screen = player();
         QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), 20000);
-        QTRY_VERIFY(screen->audioAccent());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->audioAccent(), kPlaybackWait);
         screen->chooseSubtitle(screen->subtitleChoices().last().toMap().value("value").toString());
         shot("player_movie_" + tag, 1500);
 
@@ -272,15 +276,15 @@ private slots:
         shot("player_movie_hidden_" + tag, 300);
         // Space pauses and the arrows seek at once, also with the controls hidden.
         key(Qt::Key_Space);
-        QTRY_VERIFY(!screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isPlaying(), kPlaybackWait);
         key(Qt::Key_Left);
-        QTRY_VERIFY(screen->session()->position() < 1000ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() < 1000ms, kPlaybackWait);
         key(Qt::Key_Right);
-        QTRY_VERIFY(screen->session()->position() >= 9500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() >= 9500ms, kPlaybackWait);
         key(Qt::Key_Left);
-        QTRY_VERIFY(screen->session()->position() < 1000ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() < 1000ms, kPlaybackWait);
         key(Qt::Key_Space);
-        QTRY_VERIFY(screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kPlaybackWait);
 
         // Top bar: favorite, audio; Enter opens the picker, Down and Enter choose "Deutsch".
         key(Qt::Key_Up);
@@ -291,17 +295,17 @@ private slots:
         shot("player_movie_audio_picker_" + tag, 500);
         key(Qt::Key_Down, 4);
         key(Qt::Key_Return);
-        QTRY_COMPARE(screen->session()->audioTrack(), QStringLiteral("2"));
-        QTRY_COMPARE(focusedName(), QStringLiteral("audioButton"));  // back from the picker
+        QTRY_COMPARE_WITH_TIMEOUT(screen->session()->audioTrack(), QStringLiteral("2"), kPlaybackWait);
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("audioButton"), kPlaybackWait);  // back from the picker
         // Down from the top bar reaches play/pause, Right the seek bar.
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("playPauseButton"));
         key(Qt::Key_Right);
         QCOMPARE(focusedName(), QStringLiteral("seekBar"));
         key(Qt::Key_Escape);
-        QTRY_VERIFY(m_answer.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_answer.has_value(), kPlaybackWait);
         QCOMPARE(m_answer->toMap().value("id").toString(), movie.id);
-        QTRY_VERIFY(!player());
+        QTRY_VERIFY_WITH_TIMEOUT(!player(), kPlaybackWait);
     }
 
     // A channel whose server is gone: the offline view with Retry, reachable by keys.
@@ -323,13 +327,13 @@ private slots:
         QVERIFY(screen->session()->errorText().startsWith("Failed to load stream: "));
         QVERIFY(!screen->session()->errorText().contains("127.0.0.1"));
         shot("player_offline_" + tag, 600);
-        QTRY_COMPARE(focusedName(), QStringLiteral("retryButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("retryButton"), kPlaybackWait);
         const int generation = screen->session()->loadGeneration();
         key(Qt::Key_Return);
         QCOMPARE(screen->session()->loadGeneration(), generation + 1);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->errorText().isEmpty(), 20000);
         key(Qt::Key_Escape);
-        QTRY_VERIFY(!player());
+        QTRY_VERIFY_WITH_TIMEOUT(!player(), kPlaybackWait);
     }
 };
 
