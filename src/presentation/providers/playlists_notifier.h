@@ -38,6 +38,10 @@ public:
 
     State state() const { return m_state; }
     const QList<Playlist>& list() const { return m_list; }
+    // The list once it has loaded; empty while it is still loading or failed to load.
+    QList<Playlist> loadedList() const {
+        return m_state == State::Loaded ? m_list : QList<Playlist>();
+    }
     int count() const { return int(m_list.size()); }
     QString errorMessage() const { return m_error; }
 

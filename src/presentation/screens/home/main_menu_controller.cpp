@@ -116,9 +116,7 @@ QCoro::Task<void> MainMenuController::reloadSelectedPlaylist() {
     QPointer<MainMenuController> self(this);
     const quint64 visit = m_visit;
     PlaylistsNotifier* playlists = m_container->playlists();
-    const QList<Playlist> list = playlists->state() == PlaylistsNotifier::State::Loaded
-                                     ? playlists->list()
-                                     : QList<Playlist>();
+    const QList<Playlist> list = playlists->loadedList();
     Notices* notices = m_container->notices();
     if (list.isEmpty()) {
         if (notices) notices->show(QStringLiteral("No playlists to reload \u2014 add one first"));

@@ -93,9 +93,7 @@ void PlaylistsScreenController::watchPlaylists() {
 
 void PlaylistsScreenController::refreshCards() {
     if (!m_notifier) return;
-    const QList<Playlist> list = m_notifier->state() == PlaylistsNotifier::State::Loaded
-                                     ? m_notifier->list()
-                                     : QList<Playlist>();
+    const QList<Playlist> list = m_notifier->loadedList();
     m_cards.update(list, m_container ? m_container->playlistLoading() : QSet<QString>());
     emit listChanged();
 }

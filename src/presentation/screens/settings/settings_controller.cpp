@@ -214,9 +214,7 @@ QCoro::Task<void> SettingsController::updateNow() {
     QPointer<SettingsController> self(this);
     QPointer<AppContainer> container = m_container;
     PlaylistsNotifier* playlists = m_container->playlists();
-    const QList<Playlist> list = playlists->state() == PlaylistsNotifier::State::Loaded
-                                     ? playlists->list()
-                                     : QList<Playlist>();
+    const QList<Playlist> list = playlists->loadedList();
     Notices* notices = m_container->notices();
     if (list.isEmpty()) {
         if (notices) notices->show(QStringLiteral("No playlists to update \u2014 add one first"));
