@@ -386,15 +386,15 @@ private slots:
         QFETCH(QString, again);
         QFETCH(QString, error);
         bool called = false;
-        PinDialogController::Spec spec;
-        spec.check = PinDialogController::Check(check);
-        spec.confirmField = confirm;
-        spec.maxLength = check == int(PinDialogController::Check::exactlyFour) ? 4 : 8;
-        spec.submit = [&called](QString) {
+        PinDialogController::Form form;
+        form.check = PinDialogController::Check(check);
+        form.confirmField = confirm;
+        form.maxLength = check == int(PinDialogController::Check::exactlyFour) ? 4 : 8;
+        form.submit = [&called](QString) {
             called = true;
             return answer(true);
         };
-        PinDialogController dialog(std::move(spec), &m_sheets);
+        PinDialogController dialog(std::move(form), &m_sheets);
         dialog.setPin(pin);
         dialog.setConfirmPin(again);
         awaitTask(dialog.submitNow());
@@ -404,9 +404,9 @@ private slots:
     }
 
     void pinFieldsTakeDigitsOnlyUpToTheirLength() {
-        PinDialogController::Spec spec;
-        spec.maxLength = 8;
-        PinDialogController dialog(std::move(spec), &m_sheets);
+        PinDialogController::Form form;
+        form.maxLength = 8;
+        PinDialogController dialog(std::move(form), &m_sheets);
         dialog.setPin(QStringLiteral("1a2 3٤45678999"));
         QCOMPARE(dialog.pin(), QStringLiteral("12345678"));
     }
@@ -425,17 +425,17 @@ private slots:
         QFETCH(bool, clearOnReject);
         QFETCH(QString, error);
         AppSheets sheets;
-        PinDialogController::Spec spec;
-        spec.maxLength = 8;
-        spec.clearOnReject = clearOnReject;
-        spec.otherFailureText = QStringLiteral("Something went wrong.");
+        PinDialogController::Form form;
+        form.maxLength = 8;
+        form.clearOnReject = clearOnReject;
+        form.otherFailureText = QStringLiteral("Something went wrong.");
         if (kind == 0)
-            spec.submit = [](QString) { return answer(false); };
+            form.submit = [](QString) { return answer(false); };
         else if (kind == 1)
-            spec.submit = failWithPinMessage;
+            form.submit = failWithPinMessage;
         else
-            spec.submit = failOtherwise;
-        auto asking = PinDialogController::ask(&sheets, std::move(spec));
+            form.submit = failOtherwise;
+        auto asking = PinDialogController::ask(&sheets, std::move(form));
         QCOMPARE(sheets.openCount(), 1);
         auto* dialog = sheets.properties().value("controller").value<PinDialogController*>();
         QVERIFY(dialog);

@@ -9,13 +9,13 @@
 
 namespace stellacast {
 
-PinDialogController::PinDialogController(Spec spec, QPointer<Sheets> sheets, QObject* parent)
-    : QObject(parent), m_spec(std::move(spec)), m_sheets(std::move(sheets)) {}
+PinDialogController::PinDialogController(Form form, QPointer<Sheets> sheets, QObject* parent)
+    : QObject(parent), m_form(std::move(form)), m_sheets(std::move(sheets)) {}
 
-QCoro::Task<std::optional<QString>> PinDialogController::ask(QPointer<Sheets> sheets, Spec spec) {
+QCoro::Task<std::optional<QString>> PinDialogController::ask(QPointer<Sheets> sheets, Form form) {
     if (!sheets) co_return std::nullopt;
     // The view may still read the controller while the sheet goes, hence deleteLater.
-    auto* controller = new PinDialogController(std::move(spec), sheets);
+    auto* controller = new PinDialogController(std::move(form), sheets);
     const Route route = Route::pinDialog(controller);
     auto opened = sheets->open(route);
     const QVariant result = co_await std::move(opened);
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QString>> PinDialogController::ask(QPointer<Sheets> sh
 QString PinDialogController::digitsOnly(const QString& text) const {
     QString digits;
     for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits.size() < m_spec.maxLength)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits.size() < m_form.maxLength)
             digits.append(c);
     return digits;
 }
@@ -55,7 +55,7 @@ void PinDialogController::setConfirmPin(const QString& text) {
 
 std::optional<QString> PinDialogController::checkFields() const {
     const QString first = m_pin.trimmed();
-    switch (m_spec.check) {
+    switch (m_form.check) {
         case Check::none:
             break;
         case Check::exactlyFour: {
@@ -71,13 +71,13 @@ std::optional<QString> PinDialogController::checkFields() const {
             break;
         }
     }
-    if (m_spec.confirmField && m_confirmPin.trimmed() != first)
+    if (m_form.confirmField && m_confirmPin.trimmed() != first)
         return QStringLiteral("PINs do not match");
     return std::nullopt;
 }
 
 void PinDialogController::enterInFirstField() {
-    if (!m_spec.confirmField) submit();
+    if (!m_form.confirmField) submit();
 }
 
 void PinDialogController::submit() {
@@ -112,15 +112,15 @@ QCoro::Task<void> PinDialogController::submitNow() {
     bool accepted = false;
     QString failure;
     try {
-        auto running = m_spec.submit(pin);
+        auto running = m_form.submit(pin);
         accepted = co_await std::move(running);
     } catch (const PlaylistPinException& e) {
         failure = e.message();
     } catch (const Error& e) {
-        failure = m_spec.otherFailureText.isEmpty() ? e.message() : m_spec.otherFailureText;
+        failure = m_form.otherFailureText.isEmpty() ? e.message() : m_form.otherFailureText;
     } catch (...) {
-        failure = m_spec.otherFailureText.isEmpty() ? QStringLiteral("Something went wrong.")
-                                                    : m_spec.otherFailureText;
+        failure = m_form.otherFailureText.isEmpty() ? QStringLiteral("Something went wrong.")
+                                                    : m_form.otherFailureText;
     }
     if (!self || m_closed) co_return;  // the dialog went while the PIN was checked
     if (!failure.isEmpty()) {
@@ -128,7 +128,7 @@ QCoro::Task<void> PinDialogController::submitNow() {
         co_return;
     }
     if (!accepted) {
-        if (m_spec.clearOnReject) m_pin.clear();
+        if (m_form.clearOnReject) m_pin.clear();
         fail(QStringLiteral("Incorrect PIN"));
         co_return;
     }

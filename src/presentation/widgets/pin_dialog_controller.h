@@ -41,7 +41,7 @@ public:
         exactlyFour,  // "Enter a 4-digit PIN"
         fourToEight,  // "PIN must be 4 to 8 digits"
     };
-    struct Spec {
+    struct Form {
         QString title;
         QString message;
         bool confirmField = false;  // a second field that must repeat the first
@@ -59,20 +59,20 @@ public:
         std::function<QCoro::Task<bool>(QString pin)> submit;
     };
 
-    PinDialogController(Spec spec, QPointer<Sheets> sheets, QObject* parent = nullptr);
+    PinDialogController(Form form, QPointer<Sheets> sheets, QObject* parent = nullptr);
 
     // Opens the dialog as a sheet and gives the accepted PIN, or nothing when it was cancelled.
-    static QCoro::Task<std::optional<QString>> ask(QPointer<Sheets> sheets, Spec spec);
+    static QCoro::Task<std::optional<QString>> ask(QPointer<Sheets> sheets, Form form);
 
-    QString title() const { return m_spec.title; }
-    QString message() const { return m_spec.message; }
-    bool hasConfirmField() const { return m_spec.confirmField; }
-    int maxLength() const { return m_spec.maxLength; }
-    QString firstHint() const { return m_spec.firstHint; }
-    QString secondHint() const { return m_spec.secondHint; }
-    QString submitLabel() const { return m_spec.submitLabel; }
-    bool stackedButtons() const { return m_spec.stackedButtons; }
-    QString bullet() const { return m_spec.bullet; }
+    QString title() const { return m_form.title; }
+    QString message() const { return m_form.message; }
+    bool hasConfirmField() const { return m_form.confirmField; }
+    int maxLength() const { return m_form.maxLength; }
+    QString firstHint() const { return m_form.firstHint; }
+    QString secondHint() const { return m_form.secondHint; }
+    QString submitLabel() const { return m_form.submitLabel; }
+    bool stackedButtons() const { return m_form.stackedButtons; }
+    QString bullet() const { return m_form.bullet; }
     QString pin() const { return m_pin; }
     QString confirmPin() const { return m_confirmPin; }
     bool isBusy() const { return m_busy; }
@@ -99,7 +99,7 @@ private:
     std::optional<QString> checkFields() const;
     void fail(const QString& message);
 
-    Spec m_spec;
+    Form m_form;
     QPointer<Sheets> m_sheets;
     QString m_pin;
     QString m_confirmPin;

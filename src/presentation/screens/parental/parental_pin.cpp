@@ -20,17 +20,17 @@ QCoro::Task<bool> storeFirstPin(ParentalControlService& service, QString pin) {
 }
 
 // The 4-digit dialog shared by the gate and the new-PIN prompt.
-PinDialogController::Spec parentalSpec(QString title, QString subtitle, bool setup) {
-    PinDialogController::Spec spec;
-    spec.title = std::move(title);
-    spec.message = std::move(subtitle);
-    spec.confirmField = setup;
-    spec.maxLength = 4;
-    spec.submitLabel = setup ? QStringLiteral("Create") : QStringLiteral("OK");
-    spec.stackedButtons = true;
-    spec.check = PinDialogController::Check::exactlyFour;
-    spec.clearOnReject = true;
-    return spec;
+PinDialogController::Form parentalForm(QString title, QString subtitle, bool setup) {
+    PinDialogController::Form form;
+    form.title = std::move(title);
+    form.message = std::move(subtitle);
+    form.confirmField = setup;
+    form.maxLength = 4;
+    form.submitLabel = setup ? QStringLiteral("Create") : QStringLiteral("OK");
+    form.stackedButtons = true;
+    form.check = PinDialogController::Check::exactlyFour;
+    form.clearOnReject = true;
+    return form;
 }
 
 }  // namespace
@@ -49,28 +49,28 @@ QCoro::Task<bool> askParentalPin(QPointer<AppContainer> container) {
     ParentalControlService& service = container->service<ParentalControlService>();
     const bool stored = co_await service.hasPin();
     if (!container) co_return false;
-    PinDialogController::Spec spec =
-        stored ? parentalSpec(QStringLiteral("Restricted content"),
+    PinDialogController::Form form =
+        stored ? parentalForm(QStringLiteral("Restricted content"),
                               QStringLiteral("Enter your PIN to continue"), false)
-               : parentalSpec(QStringLiteral("Set up a Parental PIN"),
+               : parentalForm(QStringLiteral("Set up a Parental PIN"),
                               QStringLiteral("Create a 4-digit PIN to protect +18 content. You "
                                              "can change or remove it later in Settings."),
                               true);
     if (stored)
-        spec.submit = [&service](QString pin) { return service.verifyPin(std::move(pin)); };
+        form.submit = [&service](QString pin) { return service.verifyPin(std::move(pin)); };
     else
-        spec.submit = [&service](QString pin) { return storeFirstPin(service, std::move(pin)); };
-    auto asking = PinDialogController::ask(container->sheets(), std::move(spec));
+        form.submit = [&service](QString pin) { return storeFirstPin(service, std::move(pin)); };
+    auto asking = PinDialogController::ask(container->sheets(), std::move(form));
     const std::optional<QString> pin = co_await std::move(asking);
     co_return pin.has_value();
 }
 
 QCoro::Task<std::optional<QString>> promptNewPin(QPointer<AppContainer> container) {
     if (!container) co_return std::nullopt;
-    PinDialogController::Spec spec = parentalSpec(QStringLiteral("Set a new PIN"),
+    PinDialogController::Form form = parentalForm(QStringLiteral("Set a new PIN"),
                                                   QStringLiteral("Choose a new 4-digit PIN"), true);
-    spec.submit = keepAnyPin;
-    auto asking = PinDialogController::ask(container->sheets(), std::move(spec));
+    form.submit = keepAnyPin;
+    auto asking = PinDialogController::ask(container->sheets(), std::move(form));
     co_return co_await std::move(asking);
 }
 

@@ -252,41 +252,41 @@ QCoro::Task<void> PlaylistsScreenController::optionsNow(QString id) {
 QCoro::Task<std::optional<QString>> PlaylistsScreenController::promptPlaylistPin(
     Playlist playlist) {
     if (!shown()) co_return std::nullopt;
-    PinDialogController::Spec spec;
-    spec.title = QStringLiteral("🔒 Enter PIN");
-    spec.message = QStringLiteral("\"%1\" is PIN-protected.").arg(playlist.name);
-    spec.maxLength = 8;
-    spec.firstHint = QStringLiteral("PIN");
-    spec.submitLabel = QStringLiteral("Unlock");
-    spec.bullet = QStringLiteral("•");
-    spec.otherFailureText = kSomethingWentWrong;
-    spec.submit = [container = m_container, playlist](QString pin) {
+    PinDialogController::Form form;
+    form.title = QStringLiteral("🔒 Enter PIN");
+    form.message = QStringLiteral("\"%1\" is PIN-protected.").arg(playlist.name);
+    form.maxLength = 8;
+    form.firstHint = QStringLiteral("PIN");
+    form.submitLabel = QStringLiteral("Unlock");
+    form.bullet = QStringLiteral("•");
+    form.otherFailureText = kSomethingWentWrong;
+    form.submit = [container = m_container, playlist](QString pin) {
         return verifyPlaylistPin(container, playlist, std::move(pin));
     };
-    auto asking = PinDialogController::ask(m_container->sheets(), std::move(spec));
+    auto asking = PinDialogController::ask(m_container->sheets(), std::move(form));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<void> PlaylistsScreenController::setPinDialog(Playlist playlist,
                                                           std::optional<QString> currentPin) {
     if (!shown()) co_return;
-    PinDialogController::Spec spec;
-    spec.title =
+    PinDialogController::Form form;
+    form.title =
         playlist.hasPin ? QStringLiteral("🔑 Change PIN") : QStringLiteral("🔒 Protect with PIN");
-    spec.confirmField = true;
-    spec.maxLength = 8;
-    spec.firstHint = QStringLiteral("New PIN (4–8 digits)");
-    spec.secondHint = QStringLiteral("Confirm PIN");
-    spec.submitLabel = QStringLiteral("Save");
-    spec.bullet = QStringLiteral("•");
-    spec.check = PinDialogController::Check::fourToEight;
-    spec.otherFailureText = kSomethingWentWrong;
+    form.confirmField = true;
+    form.maxLength = 8;
+    form.firstHint = QStringLiteral("New PIN (4–8 digits)");
+    form.secondHint = QStringLiteral("Confirm PIN");
+    form.submitLabel = QStringLiteral("Save");
+    form.bullet = QStringLiteral("•");
+    form.check = PinDialogController::Check::fourToEight;
+    form.otherFailureText = kSomethingWentWrong;
     const std::optional<QString> current = playlist.hasPin ? currentPin : std::nullopt;
-    spec.submit = [container = m_container, playlist, current](QString pin) {
+    form.submit = [container = m_container, playlist, current](QString pin) {
         return savePlaylistPin(container, playlist, std::move(pin), current);
     };
     QPointer<PlaylistsScreenController> self(this);
-    auto asking = PinDialogController::ask(m_container->sheets(), std::move(spec));
+    auto asking = PinDialogController::ask(m_container->sheets(), std::move(form));
     const std::optional<QString> saved = co_await std::move(asking);
     if (!self || !shown() || !saved) co_return;
     if (Notices* notices = m_container->notices()) notices->show(QStringLiteral("PIN saved."));
