@@ -255,6 +255,7 @@ QCoro::Task<void> MediaEngine::open(QString url, QHash<QString, QString> httpHea
     m_openPromise = promise;
     m_openEntry.reset();
     m_lastErrorLog.clear();
+    m_pictureShown = false;
     const uint64_t id = m_requests->add([this, serial](int error, const mpv_node* result) {
         if (serial != m_openSerial || !m_openPromise) return;
         if (error < 0) {

@@ -145,6 +145,7 @@ private:
     std::optional<int64_t> m_loadedEntry;
     QList<std::shared_ptr<Completion>> m_attachWaiters;
     QString m_lastErrorLog;  // the engine's latest error line: the most telling failure text
+    bool m_pictureShown = false;  // the current stream has shown a picture
 };
 
 }  // namespace stellacast

@@ -99,6 +99,7 @@ void MediaEngine::handlePropertyChange(uint64_t property, const mpv_event_proper
             const std::optional<int> size =
                 known ? std::optional<int>(int(*static_cast<int64_t*>(change->data)))
                       : std::nullopt;
+            if (size) m_pictureShown = true;
             std::optional<int>& field = property == kWidth ? m_state.width : m_state.height;
             if (field == size) break;
             field = size;
@@ -138,7 +139,11 @@ void MediaEngine::handleFileLoaded() {
 }
 
 void MediaEngine::handleEndFile(const mpv_event_end_file* end) {
-    const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+    // Without a working sound device the engine still shows the picture, then reports the end
+    // of the stream as a failure to open the sound device. A stream whose picture played to its
+    // end did not fail; one with nothing but sound did.
+    const bool endedWithoutSound = end->error == MPV_ERROR_AO_INIT_FAILED && m_pictureShown;
+    const bool failed = end->reason == MPV_END_FILE_REASON_ERROR && !endedWithoutSound;
     const QString text = !m_lastErrorLog.isEmpty()
                              ? m_lastErrorLog
                              : QString::fromUtf8(mpv_error_string(failed ? end->error : 0));

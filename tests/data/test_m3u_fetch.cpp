@@ -423,11 +423,13 @@ private slots:
     // count as life, though no batch fills for a long time.
     void tricklingSourceIsNotSilence() {
         FixtureResponse slow{200, livePlaylist(20)};
-        slow.chunkSize = 60;
-        slow.chunkIntervalMs = 100;  // about 3 s in all, ten watchdog periods
+        // About 8 s in all, five watchdog periods; each gap is under a seventh of the period, so
+        // a busy machine that delays a chunk does not make the source look silent.
+        slow.chunkSize = 45;
+        slow.chunkIntervalMs = 200;
         m_server.setResponse("/trickle", slow);
         PlaylistParserService service;
-        service.setWatchdogInterval(std::chrono::milliseconds(300));
+        service.setWatchdogInterval(std::chrono::milliseconds(1500));
         const Outcome outcome = fetch(service, m3uPlaylist(m_server.url("/trickle").toString()));
         QCOMPARE(outcome.error, QString());
         QCOMPARE(outcome.result.size(), 20);

@@ -148,6 +148,38 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 0);
     }
 
+    // Without a working sound device a film still plays its picture to the end, and that end is
+    // not an error; a stream with nothing but sound cannot play and says why.
+    void missingSoundDevice_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("picture and sound") << true;
+        QTest::newRow("sound only") << false;
+    }
+    void missingSoundDevice() {
+        QFETCH(bool, picture);
+        MediaEngineConfiguration configuration;
+        configuration.extraOptions = {{QStringLiteral("vo"), QStringLiteral("null")},
+                                      {QStringLiteral("ao"), QStringLiteral("alsa")},
+                                      {QStringLiteral("audio-device"),
+                                       QStringLiteral("alsa/stellacast-no-such-device")}};
+        MediaEngine engine(configuration);
+        if (!picture)
+            test::awaitTask(engine.setEngineProperty(QStringLiteral("vid"), QStringLiteral("no")));
+        QSignalSpy errors(&engine, &MediaEngine::errorOccurred);
+        const std::optional<QString> openFailure =
+            test::failureOf(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        if (picture) {
+            QVERIFY2(!openFailure, qPrintable(openFailure.value_or(QString())));
+            QTRY_VERIFY_WITH_TIMEOUT(engine.state().playing, 20000);
+            test::awaitTask(
+                engine.setEngineProperty(QStringLiteral("time-pos"), QStringLiteral("10.5")));
+            QTRY_VERIFY_WITH_TIMEOUT(!engine.state().playing, 20000);
+            QCOMPARE(errors.size(), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(openFailure || !errors.isEmpty(), 20000);
+        }
+    }
+
     void newerOpenReplacesOlder() {
         MediaEngine engine(headless());
         test::FixtureResponse stall;

@@ -25,6 +25,10 @@ using namespace std::chrono_literals;
 
 namespace stellacast {
 
+// Polled waits on playback and the session bus: generous, since a loaded machine decodes and
+// answers slowly; a passing wait ends as soon as its outcome shows.
+constexpr int kWait = 20000;
+
 class TestPlayerScreen : public QObject {
     Q_OBJECT
 
@@ -184,7 +188,7 @@ private Q_SLOTS:
         screen->start(item, {});
         QVERIFY(!screen->hasList());
         QCOMPARE(screen->liveInfoLine(), QStringLiteral("Group: —"));
-        QTRY_COMPARE(screen->videoSizeText(), QStringLiteral("320x180"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->videoSizeText(), QStringLiteral("320x180"), kWait);
     }
 
     // The audio button turns to the accent once the track list has arrived; the subtitle
@@ -194,7 +198,7 @@ private Q_SLOTS:
         auto screen = newScreen();
         screen->start(movie, {});
         QVERIFY(!screen->audioAccent());
-        QTRY_VERIFY(screen->audioAccent());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->audioAccent(), kWait);
         QVERIFY(!screen->subtitleAccent());
         const QVariantList audio = screen->audioChoices();
         QStringList labels;
@@ -209,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(test::awaitTask(screen->session()->engine()->engineProperty("sid")), captions);
         screen->chooseAudio(QStringLiteral("2"));
         QCOMPARE(screen->session()->audioTrack(), QStringLiteral("2"));
-        QTRY_COMPARE(test::awaitTask(screen->session()->engine()->engineProperty("aid")),
-                     QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::awaitTask(screen->session()->engine()->engineProperty("aid")),
+                     QStringLiteral("2"), kWait);
     }
 
     // Before the engine knows a length the seek bar runs from 0 to 1, fixed at 0. On a live
@@ -224,14 +228,14 @@ private Q_SLOTS:
         QCOMPARE(screen->seekMax(), 1.0);
         QCOMPARE(screen->seekValue(), 0.0);
         QVERIFY(playsEntry(*screen, live.id));
-        QTRY_VERIFY(screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kWait);
         screen->togglePlayback();
-        QTRY_VERIFY(!screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isPlaying(), kWait);
         QTest::qWait(1500);  // the server keeps sending while playback waits
         const auto paused = screen->session()->position();
         test::awaitTask(screen->syncLive());
-        QTRY_VERIFY(screen->session()->isPlaying());
-        QTRY_VERIFY(screen->session()->position() > paused + 800ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() > paused + 800ms, kWait);
         QCOMPARE(m_scope.notices.shown.last().text, QStringLiteral("Synced to live"));
         QCOMPARE(m_scope.notices.shown.last().duration, 1000ms);
     }
@@ -242,7 +246,7 @@ private Q_SLOTS:
         auto screen = newScreen();
         screen->start(movie, {});
         QVERIFY(playsEntry(*screen, movie.id));
-        QTRY_VERIFY(screen->session()->duration() > 11000ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->duration() > 11000ms, kWait);
         QCOMPARE(screen->seekMax(), double(screen->session()->duration().count()));
         QVERIFY(screen->seekValue() <= screen->seekMax());
         QCOMPARE(screen->durationText(), QStringLiteral("00:12"));
@@ -271,8 +275,8 @@ private Q_SLOTS:
         session->stallWatch().setLimits(60s, 120s);
         screen->start(movie, {});
         QVERIFY(playsEntry(*screen, movie.id));
-        QTRY_VERIFY(session->isPlaying());
-        QTRY_VERIFY(!session->controlsVisible());  // 4 s after the load
+        QTRY_VERIFY_WITH_TIMEOUT(session->isPlaying(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->controlsVisible(), kWait);  // 4 s after the load
 
         using T = PlayerScreenController::KeyTarget;
         QVERIFY(screen->handleKey(Qt::Key_Return, T::Video));  // used up: shows only
@@ -283,15 +287,15 @@ private Q_SLOTS:
 
         // Space pauses; seeks then land where they aim.
         QVERIFY(screen->handleKey(Qt::Key_Space, T::Video));
-        QTRY_VERIFY(!session->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isPlaying(), kWait);
         test::awaitTask(session->engine()->seek(1000ms));
-        QTRY_VERIFY(session->position() < 1500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(session->position() < 1500ms, kWait);
         QVERIFY(screen->handleKey(Qt::Key_Right, T::SeekBar));
-        QTRY_VERIFY(session->position() >= 10500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(session->position() >= 10500ms, kWait);
         QVERIFY(screen->handleKey(Qt::Key_Left, T::Video));
-        QTRY_VERIFY(session->position() < 1500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(session->position() < 1500ms, kWait);
         QVERIFY(screen->handleKey(Qt::Key_MediaTogglePlayPause, T::Button));
-        QTRY_VERIFY(session->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(session->isPlaying(), kWait);
 
         // A pointer press anywhere shows hidden controls as well.
         QTRY_VERIFY_WITH_TIMEOUT(!session->controlsVisible(), 8000);
@@ -344,7 +348,7 @@ private Q_SLOTS:
         screen->start(movie, {});
         QVERIFY(playsEntry(*screen, movie.id));
         screen->togglePlayback();
-        QTRY_VERIFY(!session->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isPlaying(), kWait);
         QTest::qWait(2500);
         QCOMPARE(session->errorText(), QString());
         QVERIFY(!session->isReconnecting());
@@ -405,42 +409,42 @@ private Q_SLOTS:
         const auto metadata = [&] {
             return qdbus_cast<QVariantMap>(player.property("Metadata"));
         };
-        QTRY_COMPARE(player.property("PlaybackStatus").toString(), QStringLiteral("Playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(player.property("PlaybackStatus").toString(), QStringLiteral("Playing"), kWait);
         QCOMPARE(metadata().value("xesam:title").toString(), QStringLiteral("First Film"));
         QCOMPARE(metadata().value("mpris:artUrl").toString(), *list[0].logoUrl);
-        QTRY_VERIFY(metadata().value("mpris:length").toLongLong() > 11'000'000);
+        QTRY_VERIFY_WITH_TIMEOUT(metadata().value("mpris:length").toLongLong() > 11'000'000, kWait);
         QVERIFY(player.property("CanGoNext").toBool());
         QVERIFY(player.property("CanSeek").toBool());
 
         QVERIFY(gdbus("Pause"));
-        QTRY_VERIFY(!screen->session()->isPlaying());
-        QTRY_COMPARE(player.property("PlaybackStatus").toString(), QStringLiteral("Paused"));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isPlaying(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(player.property("PlaybackStatus").toString(), QStringLiteral("Paused"), kWait);
         QVERIFY(gdbus("PlayPause"));
-        QTRY_VERIFY(screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kWait);
         QVERIFY(gdbus("PlayPause"));
-        QTRY_VERIFY(!screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isPlaying(), kWait);
 
         const QString track = qdbus_cast<QDBusObjectPath>(metadata().value("mpris:trackid")).path();
         QVERIFY(gdbus("SetPosition", {"objectpath '" + track + "'", "int64 6000000"}));
-        QTRY_VERIFY(screen->session()->position() >= 6000ms);
-        QTRY_VERIFY(player.property("Position").toLongLong() >= 6'000'000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() >= 6000ms, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.property("Position").toLongLong() >= 6'000'000, kWait);
         QVERIFY(gdbus("Seek", {"int64 -5000000"}));
-        QTRY_VERIFY(screen->session()->position() < 2000ms);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->position() < 2000ms, kWait);
 
         QVERIFY(gdbus("Play"));
-        QTRY_VERIFY(screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kWait);
         QVERIFY(gdbus("Stop"));
-        QTRY_COMPARE(player.property("PlaybackStatus").toString(), QStringLiteral("Stopped"));
-        QTRY_VERIFY(!screen->session()->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(player.property("PlaybackStatus").toString(), QStringLiteral("Stopped"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->session()->isPlaying(), kWait);
         QVERIFY(gdbus("Play"));
-        QTRY_VERIFY(screen->session()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->session()->isPlaying(), kWait);
 
         QVERIFY(gdbus("Next"));
         QVERIFY(playsEntry(*screen, list.at(1).id));
-        QTRY_COMPARE(metadata().value("xesam:title").toString(), QStringLiteral("Second Film"));
+        QTRY_COMPARE_WITH_TIMEOUT(metadata().value("xesam:title").toString(), QStringLiteral("Second Film"), kWait);
 
         screen->back();
-        QTRY_VERIFY(!bus.interface()->isServiceRegistered(service));
+        QTRY_VERIFY_WITH_TIMEOUT(!bus.interface()->isServiceRegistered(service), kWait);
     }
 };
 

@@ -122,8 +122,10 @@ private Q_SLOTS:
         if (kUseDisplay)
             QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 10000);
-        // Held near the first picture, which the reference shows.
+        // Held on the first picture, which the reference shows: on a busy machine playback may
+        // have moved on before the pause, so it goes back to the start.
         test::awaitTask(engine.setEngineProperty(QStringLiteral("pause"), QStringLiteral("yes")));
+        test::awaitTask(engine.setEngineProperty(QStringLiteral("time-pos"), QStringLiteral("0")));
         // Attaching chose the drawing output, the default decoding and the subtitle look.
         for (const auto& [name, value] :
              {std::pair{"vo", "libmpv"}, std::pair{"hwdec", "auto"},
