@@ -18,6 +18,7 @@ namespace {
 constexpr int kRowsPerStatement = 64;  // 64 rows x 14 values stays below SQLite's 999 limit
 constexpr int kParamsPerRow = 14;
 constexpr qsizetype kSliceRows = 500;
+constexpr int kWalAutoCheckpoint = 1000;  // pages; SQLite's default
 
 // The INSERT text for a statement of `rows` rows (1..64). Each shape is built once; the
 // connection then prepares each text once and reuses it.
@@ -225,13 +226,25 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
     co_await run(std::move(job));
 }
 
+// For the length of a bulk load the log is not copied into the database file after each
+// commit that takes it past 1,000 pages: each copy waits for two disk syncs, about 60 times for
+// a 500k playlist. The log grows instead and is copied once, at the end. Every commit stays
+// as durable as before (in WAL mode with synchronous=NORMAL only copies sync), and a killed
+// process leaves the committed chunks in the log for the next open.
 QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
-    auto job = [](SqliteConnection& db) { dropIndexesForBulkLoad(db); };
+    auto job = [](SqliteConnection& db) {
+        dropIndexesForBulkLoad(db);
+        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    };
     co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
-    auto job = [](SqliteConnection& db) { ensurePageIndexes(db); };
+    auto job = [](SqliteConnection& db) {
+        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
+        ensurePageIndexes(db);
+        db.executeScript(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    };
     co_await run(std::move(job));
 }
 
