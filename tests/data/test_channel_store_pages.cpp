@@ -113,7 +113,7 @@ private slots:
         awaitTask(m_db.run(
             [copy](SqliteConnection& c) { c.execute(QStringLiteral("VACUUM INTO ?"), {copy}); }));
         QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &m_reference), SQLITE_OK);
-        for (const auto& [name, columns] : pageIndexes())
+        for (const auto& [name, definition] : pageIndexes())
             QCOMPARE(sqlite3_exec(m_reference,
                                   QStringLiteral("DROP INDEX %1").arg(name).toUtf8().constData(),
                                   nullptr, nullptr, nullptr),

@@ -249,8 +249,7 @@ private slots:
     // that is due for its automatic refresh is not fetched ahead of (or besides) the load.
     void loadRefreshesOnlyTheGivenPlaylist() {
         m_server.setResponse("/due.m3u", {200, "#EXTM3U\n#EXTINF:-1,Due\nhttp://h/due.ts\n"});
-        m_server.setResponse("/asked.m3u",
-                             {200, "#EXTM3U\n#EXTINF:-1,Asked\nhttp://h/asked.ts\n"});
+        m_server.setResponse("/asked.m3u", {200, "#EXTM3U\n#EXTINF:-1,Asked\nhttp://h/asked.ts\n"});
         {
             test::InMemorySecureStore secrets;
             LocalDatabaseService db(secrets);

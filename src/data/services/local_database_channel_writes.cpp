@@ -178,10 +178,12 @@ QCoro::Task<void> LocalDatabaseService::replaceSeriesEpisodes(QString seriesId,
         db.transaction([&] {
             // The episodes take the place of the series' rows in the playlist order, one after
             // the other, so a series keeps its position in the grid once they are stored.
-            const QVariantMap place = db.select(
-                QStringLiteral("SELECT MIN(group_order) as go, MIN(sort_order) as so FROM "
-                               "channels WHERE series_id = ? AND category = 'series'"),
-                {seriesId}).value(0);
+            const QVariantMap place =
+                db.select(
+                      QStringLiteral("SELECT MIN(group_order) as go, MIN(sort_order) as so FROM "
+                                     "channels WHERE series_id = ? AND category = 'series'"),
+                      {seriesId})
+                    .value(0);
             const QVariant groupOrder = place.value(QStringLiteral("go"));
             const QVariant sortOrder = place.value(QStringLiteral("so"));
             for (qsizetype i = 0; i < items.size(); ++i) {
