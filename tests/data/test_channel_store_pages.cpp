@@ -238,18 +238,14 @@ private slots:
         awaitTask(m_db.beginBulkLoad());
         QCOMPARE(indexCount(m_db), all - 4);
         QCOMPARE(page(), before);
-        // Meanwhile the log is copied into the file at the end only; afterwards every commit
-        // that grows it past 1,000 pages copies it again, and nothing is left uncopied.
+        // Meanwhile the log is not copied into the file; afterwards every commit that grows it
+        // past 1,000 pages copies it again.
         QCOMPARE(scalar(m_db, QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
         awaitTask(m_db.insertChannelsChunk(
             {ChannelItem{"p1_during_load", "p1", "During", std::nullopt, "http://h/d.ts"}}, 0));
         awaitTask(m_db.endBulkLoad());
         QCOMPARE(indexCount(m_db), all);
         QCOMPARE(scalar(m_db, QStringLiteral("PRAGMA wal_autocheckpoint")), 1000);
-        const QVariantMap log = awaitTask(m_db.run([](SqliteConnection& c) {
-            return c.select(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).value(0);
-        }));
-        QCOMPARE(log.value(QStringLiteral("log")), log.value(QStringLiteral("checkpointed")));
         awaitTask(m_db.run([](SqliteConnection& c) {
             c.execute(QStringLiteral("DELETE FROM channels WHERE id = 'p1_during_load'"));
         }));

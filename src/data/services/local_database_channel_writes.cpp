@@ -257,8 +257,9 @@ QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
     auto job = [](SqliteConnection& db) {
         db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
+        // The commit that builds the indexes copies a grown log; a small load's log stays
+        // below the limit and is left to later commits, as before.
         ensurePageIndexes(db);
-        db.executeScript(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     };
     co_await run(std::move(job));
 }
