@@ -32,6 +32,7 @@ constexpr int kRepeats = 3;
 struct Order {
     const char* label;
     std::optional<ChannelOrder> order;
+    bool moviesOnly = false;  // offered by the movie grid's sort menu alone
 };
 
 const Order kChannelOrders[] = {
@@ -40,8 +41,8 @@ const Order kChannelOrders[] = {
     {"nameAsc (name nocase)", ChannelOrder::nameAsc},
     {"recentlyAdded", ChannelOrder::recentlyAdded},
     {"custom", ChannelOrder::custom},
-    {"menu name ASC", ChannelOrder::nameAscPlain},
-    {"menu name DESC", ChannelOrder::nameDesc},
+    {"menu name ASC", ChannelOrder::nameAscPlain, true},
+    {"menu name DESC", ChannelOrder::nameDesc, true},
 };
 
 const std::pair<const char*, SeriesOrder> kSeriesOrders[] = {
@@ -78,6 +79,7 @@ double channelPages(LocalDatabaseService& db, ContentCategory category, const ch
                     std::optional<QString> group, int count) {
     double worstOverall = 0;
     for (const Order& order : kChannelOrders) {
+        if (order.moviesOnly && category != ContentCategory::movie) continue;
         std::printf("  %-6s %-28s %-30s", sectionLabel, order.label,
                     group ? qPrintable(group->left(28)) : "(all)");
         for (int offset : offsetsFor(count)) {

@@ -85,11 +85,12 @@ inline const std::vector<LegacyIndex>& currentIndexes() {
 // The page indexes every open adds when they are missing, whatever the file's version.
 inline const std::vector<std::pair<const char*, const char*>>& pageIndexes() {
     static const std::vector<std::pair<const char*, const char*>> indexes{
-        {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order"},
-        {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order"},
-        {"idx_ch_page_name", "category, name COLLATE NOCASE"},
-        {"idx_ch_page_plain_name", "category, name"},
-        {"idx_ch_page_plain_name_desc", "category, name DESC"},
+        {"idx_ch_page_default", "(category, COALESCE(group_order, 999999), sort_order)"},
+        {"idx_ch_page_custom",
+         "(category, custom_order, COALESCE(group_order, 999999), sort_order)"},
+        {"idx_ch_page_name", "(category, name COLLATE NOCASE)"},
+        {"idx_ch_movie_name", "(name) WHERE category = 'movie'"},
+        {"idx_ch_movie_name_desc", "(name DESC) WHERE category = 'movie'"},
     };
     return indexes;
 }
@@ -244,9 +245,9 @@ inline QStringList expectedIndexes(int version) {
         if (index.since <= version)
             lines << QStringLiteral("%1|channels|%2")
                          .arg(QLatin1String(index.name), QLatin1String(index.sql));
-    for (const auto& [name, columns] : pageIndexes())
-        lines << QStringLiteral("%1|channels|CREATE INDEX %1 ON channels (%2)")
-                     .arg(QLatin1String(name), QLatin1String(columns));
+    for (const auto& [name, definition] : pageIndexes())
+        lines << QStringLiteral("%1|channels|CREATE INDEX %1 ON channels %2")
+                     .arg(QLatin1String(name), QLatin1String(definition));
     lines.sort();
     return lines;
 }

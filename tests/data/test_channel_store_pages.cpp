@@ -113,7 +113,7 @@ private slots:
         awaitTask(m_db.run(
             [copy](SqliteConnection& c) { c.execute(QStringLiteral("VACUUM INTO ?"), {copy}); }));
         QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &m_reference), SQLITE_OK);
-        for (const auto& [name, columns] : pageIndexes())
+        for (const auto& [name, definition] : pageIndexes())
             QCOMPARE(sqlite3_exec(m_reference,
                                   QStringLiteral("DROP INDEX %1").arg(name).toUtf8().constData(),
                                   nullptr, nullptr, nullptr),
@@ -238,8 +238,17 @@ private slots:
         awaitTask(m_db.beginBulkLoad());
         QCOMPARE(indexCount(m_db), all - 4);
         QCOMPARE(page(), before);
+        // Meanwhile the log is not copied into the file; afterwards every commit that grows it
+        // past 1,000 pages copies it again.
+        QCOMPARE(scalar(m_db, QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
+        awaitTask(m_db.insertChannelsChunk(
+            {ChannelItem{"p1_during_load", "p1", "During", std::nullopt, "http://h/d.ts"}}, 0));
         awaitTask(m_db.endBulkLoad());
         QCOMPARE(indexCount(m_db), all);
+        QCOMPARE(scalar(m_db, QStringLiteral("PRAGMA wal_autocheckpoint")), 1000);
+        awaitTask(m_db.run([](SqliteConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM channels WHERE id = 'p1_during_load'"));
+        }));
 
         awaitTask(m_db.beginBulkLoad());
         {

@@ -59,7 +59,8 @@ private slots:
         const QStringList statements = trace.statements();
         QCOMPARE(statements.count("BEGIN IMMEDIATE"), 1);
         QCOMPARE(statements.count("COMMIT"), 1);
-        QCOMPARE(statements.value(1), QString("DELETE FROM channels WHERE playlist_id = ?"));
+        // The table held this playlist's rows alone: it is emptied as a whole.
+        QCOMPARE(statements.value(2), QString("DELETE FROM channels"));
 
         // Sort orders run 0..1233 in list order, and the old rows are gone.
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), 1234);
@@ -75,6 +76,27 @@ private slots:
         QCOMPARE(shapes, 4);  // 40 rows from the setup, then 64, 52 and 42
         awaitTask(m_db.replaceChannelsForPlaylist("p1", makeEntries(1234)));
         QCOMPARE(preparedInsertShapes(m_db), shapes);
+    }
+
+    // With other playlists stored, only the given playlist's rows go, whichever side of it
+    // the others' ids sort on.
+    void replaceKeepsOtherPlaylists() {
+        const auto entriesOf = [](const QString& playlist, int count) {
+            QList<ChannelItem> items = makeEntries(count, playlist + u'_');
+            for (ChannelItem& item : items) item.playlistId = playlist;
+            return items;
+        };
+        awaitTask(m_db.insertChannelsChunk(entriesOf("p0", 3), 0));
+        awaitTask(m_db.insertChannelsChunk(entriesOf("p1", 4), 0));
+        awaitTask(m_db.insertChannelsChunk(entriesOf("p2", 5), 0));
+        StatementTrace trace(m_db);
+        awaitTask(m_db.replaceChannelsForPlaylist("p1", entriesOf("p1", 2)));
+        QVERIFY(trace.statements().contains("DELETE FROM channels WHERE playlist_id = ?"));
+        QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE playlist_id = 'p0'"), 3);
+        QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE playlist_id = 'p1'"), 2);
+        QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE playlist_id = 'p2'"), 5);
+        awaitTask(m_db.replaceChannelsForPlaylist("p2", {}));
+        QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels"), 5);
     }
 
     void rowsKeepTheirFields() {
@@ -244,11 +266,10 @@ private slots:
             return item;
         };
         awaitTask(m_db.insertChannelsChunk({placeholder("ph1", "s1"), placeholder("ph2", "s2"),
-                                                 makeEpisode("old-ep", "s1", "s1 S01E01", 1, 1)},
-                                                0));
-        awaitTask(
-            m_db.replaceSeriesEpisodes("s1", {makeEpisode("ep2", "s1", "s1 S01E02", 1, 2),
-                                              makeEpisode("ep3", "s1", "s1 S01E03", 1, 3)}));
+                                            makeEpisode("old-ep", "s1", "s1 S01E01", 1, 1)},
+                                           0));
+        awaitTask(m_db.replaceSeriesEpisodes("s1", {makeEpisode("ep2", "s1", "s1 S01E02", 1, 2),
+                                                    makeEpisode("ep3", "s1", "s1 S01E03", 1, 3)}));
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id = 'ph1'"), 0);
         QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM channels WHERE id IN ('ph2', 'old-ep')"), 2);
         QCOMPARE(scalar(m_db, "SELECT sort_order FROM channels WHERE id = 'ep3'"), 1);
@@ -272,9 +293,7 @@ private slots:
         awaitTask(m_db.insertChannelsChunk(rows, 0));
 
         awaitTask(m_db.cleanupFakeSeriesGroups("p1"));
-        auto group = [&](const char* id) {
-            return awaitTask(m_db.getChannelById(id))->groupName;
-        };
+        auto group = [&](const char* id) { return awaitTask(m_db.getChannelById(id))->groupName; };
         QCOMPARE(group("a1"), std::optional<QString>("Two shows"));
         QCOMPARE(group("b1"), std::optional<QString>("Two shows"));
         QCOMPARE(group("n1"), std::optional<QString>("By name"));

@@ -57,11 +57,11 @@ private slots:
         for (const auto& row : raw.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid")))
             order << row[0].toString();
-        QCOMPARE(order, (QStringList{"playlists", "channels", "idx_ch_playlist", "idx_ch_category",
-                                     "idx_ch_group", "idx_ch_sort", "idx_ch_name", "watch_history",
-                                     "favorites", "idx_ch_page_default", "idx_ch_page_custom",
-                                     "idx_ch_page_name", "idx_ch_page_plain_name",
-                                     "idx_ch_page_plain_name_desc"}));
+        QCOMPARE(order,
+                 (QStringList{"playlists", "channels", "idx_ch_playlist", "idx_ch_category",
+                              "idx_ch_group", "idx_ch_sort", "idx_ch_name", "watch_history",
+                              "favorites", "idx_ch_page_default", "idx_ch_page_custom",
+                              "idx_ch_page_name", "idx_ch_movie_name", "idx_ch_movie_name_desc"}));
         for (const QString& table : test::tableNames())
             QCOMPARE(test::describeTable(raw, table),
                      test::describeDefinitions(test::expectedColumnsAfterUpgrade(table, 10)));
@@ -89,6 +89,23 @@ private slots:
                 c.select("PRAGMA temp_store").value(0).value("temp_store").toString()};
         };
         QCOMPARE(test::awaitTask(db.run(std::move(pragmas))), (QStringList{"wal", "-20000", "2"}));
+    }
+
+    // A file from before the movie-only name indexes: its section-wide ones give way to them.
+    void earlierPageIndexesAreReplaced() {
+        openStore();
+        {
+            RawDatabase raw(databasePath(), false);
+            raw.exec(QStringLiteral("DROP INDEX idx_ch_movie_name"));
+            raw.exec(QStringLiteral("DROP INDEX idx_ch_movie_name_desc"));
+            raw.exec(
+                QStringLiteral("CREATE INDEX idx_ch_page_plain_name ON channels (category, name)"));
+            raw.exec(QStringLiteral(
+                "CREATE INDEX idx_ch_page_plain_name_desc ON channels (category, name DESC)"));
+        }
+        openStore();
+        RawDatabase raw(databasePath(), false);
+        QCOMPARE(test::describeIndexes(raw), test::expectedIndexes(10));
     }
 
     void upgradesFromVersion_data() {

@@ -244,6 +244,33 @@ private slots:
         const auto other = test::awaitTask(db.getPlaylist(QStringLiteral("other")));
         QVERIFY(other && other->lastRefreshedAt.has_value());
     }
+
+    // The command line loads the playlist it is given and nothing else: another loaded playlist
+    // that is due for its automatic refresh is not fetched ahead of (or besides) the load.
+    void loadRefreshesOnlyTheGivenPlaylist() {
+        m_server.setResponse("/due.m3u", {200, "#EXTM3U\n#EXTINF:-1,Due\nhttp://h/due.ts\n"});
+        m_server.setResponse("/asked.m3u", {200, "#EXTM3U\n#EXTINF:-1,Asked\nhttp://h/asked.ts\n"});
+        {
+            test::InMemorySecureStore secrets;
+            LocalDatabaseService db(secrets);
+            Playlist due = storedPlaylist("due");
+            due.m3uUrl = m_server.url("/due.m3u").toString();
+            due.lastRefreshedAt->time = due.lastRefreshedAt->time.addSecs(-25 * 3600);
+            test::awaitTask(db.upsertPlaylist(due));
+            Playlist asked = storedPlaylist("asked");
+            asked.m3uUrl = m_server.url("/asked.m3u").toString();
+            asked.lastRefreshedAt.reset();
+            test::awaitTask(db.upsertPlaylist(asked));
+        }
+        const Run run = cli({"--no-cloud", "load", "asked"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.value(0), QByteArray(R"({"entries":1,"playlist_id":"asked"})"));
+        QStringList fetched;
+        for (const auto& request : m_server.requests())
+            fetched.append(QString::fromUtf8(request.path));
+        QVERIFY2(fetched.contains("/asked.m3u"), qPrintable(fetched.join(u' ')));
+        QVERIFY2(!fetched.contains("/due.m3u"), qPrintable(fetched.join(u' ')));
+    }
 };
 
 STELLACAST_TEST_MAIN(TestM3uCli)

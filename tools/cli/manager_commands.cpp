@@ -19,6 +19,7 @@
 #include "data/services/keychain_secure_store.h"
 #include "data/services/local_database_service.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
+#include "presentation/providers/playlist_operation_chains.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "stall_meter.h"
 
@@ -125,6 +126,9 @@ QCoro::Task<int> deleteCommand(QStringList args) {
 QCoro::Task<int> loadCommand(QStringList args) {
     expectPositional(args, 1, "load PLAYLIST_ID");
     auto container = openManagerContainer();
+    // The command loads the one playlist asked for: the once-per-run automatic refresh of the
+    // other stored playlists counts as done, so it cannot queue ahead of the load.
+    container->operationChains().takeAutomaticRefreshCheck();
     PlaylistsNotifier* notifier = co_await readyManager(*container);
     const std::optional<Playlist> playlist = findPlaylist(notifier, args[0]);
     if (!playlist) throw Error(QStringLiteral("No playlist with id %1").arg(args[0]));

@@ -16,8 +16,18 @@ constexpr int kSearchLimit = 60;
 QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
     ContentCategory category, std::optional<QString> group, int offset,
     std::optional<ChannelOrder> orderBy) {
-    QStringList conditions{QStringLiteral("category = ?")};
-    QVariantList params{enumName(category)};
+    const bool plainName =
+        orderBy == ChannelOrder::nameDesc || orderBy == ChannelOrder::nameAscPlain;
+    QStringList conditions;
+    QVariantList params;
+    if (plainName && category == ContentCategory::movie && !group) {
+        // Spelled out, not bound: only then can SQLite read the page from the indexes that
+        // hold the movie rows alone in these two orders.
+        conditions << QStringLiteral("category = 'movie'");
+    } else {
+        conditions << QStringLiteral("category = ?");
+        params << enumName(category);
+    }
     if (group) {
         conditions << QStringLiteral("group_name = ?");
         params << *group;
@@ -27,8 +37,7 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
     // itself. Spelled out for the two plain name orders, so each page is read from the index
     // that runs its way, not from the other one walked backwards (which would turn such rows
     // around).
-    if (orderBy == ChannelOrder::nameDesc || orderBy == ChannelOrder::nameAscPlain)
-        order += QStringLiteral(", rowid ASC");
+    if (plainName) order += QStringLiteral(", rowid ASC");
     params << kPageSize << std::max(offset, 0);
     const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
                         conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +

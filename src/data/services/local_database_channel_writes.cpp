@@ -18,6 +18,7 @@ namespace {
 constexpr int kRowsPerStatement = 64;  // 64 rows x 14 values stays below SQLite's 999 limit
 constexpr int kParamsPerRow = 14;
 constexpr qsizetype kSliceRows = 500;
+constexpr int kWalAutoCheckpoint = 1000;  // pages; SQLite's default
 
 // The INSERT text for a statement of `rows` rows (1..64). Each shape is built once; the
 // connection then prepares each text once and reuses it.
@@ -151,7 +152,20 @@ QCoro::Task<void> LocalDatabaseService::replaceChannelsForPlaylist(QString playl
                                                                    QList<ChannelItem> items) {
     auto job = [playlistId, items](SqliteConnection& db) {
         db.transaction([&] {
-            db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"), {playlistId});
+            // Usually the playlist's rows are the whole table (one playlist is loaded at a
+            // time). Emptying the table then frees its pages wholesale instead of taking each
+            // row out of every index: a third of the time for a 500k playlist.
+            const bool othersStored =
+                !db.select(QStringLiteral("SELECT 1 FROM channels WHERE playlist_id < ?1 "
+                                          "UNION ALL SELECT 1 FROM channels WHERE playlist_id > ?1 "
+                                          "LIMIT 1"),
+                           {playlistId})
+                     .isEmpty();
+            if (othersStored)
+                db.execute(QStringLiteral("DELETE FROM channels WHERE playlist_id = ?"),
+                           {playlistId});
+            else
+                db.execute(QStringLiteral("DELETE FROM channels"));
             for (qsizetype i = 0; i < items.size(); i += kSliceRows) {
                 const qsizetype end = std::min(i + kSliceRows, items.size());
                 insertSlice(db, items.constData() + i, end - i, i);
@@ -177,10 +191,12 @@ QCoro::Task<void> LocalDatabaseService::replaceSeriesEpisodes(QString seriesId,
         db.transaction([&] {
             // The episodes take the place of the series' rows in the playlist order, one after
             // the other, so a series keeps its position in the grid once they are stored.
-            const QVariantMap place = db.select(
-                QStringLiteral("SELECT MIN(group_order) as go, MIN(sort_order) as so FROM "
-                               "channels WHERE series_id = ? AND category = 'series'"),
-                {seriesId}).value(0);
+            const QVariantMap place =
+                db.select(
+                      QStringLiteral("SELECT MIN(group_order) as go, MIN(sort_order) as so FROM "
+                                     "channels WHERE series_id = ? AND category = 'series'"),
+                      {seriesId})
+                    .value(0);
             const QVariant groupOrder = place.value(QStringLiteral("go"));
             const QVariant sortOrder = place.value(QStringLiteral("so"));
             for (qsizetype i = 0; i < items.size(); ++i) {
@@ -225,13 +241,26 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
     co_await run(std::move(job));
 }
 
+// For the length of a bulk load the log is not copied into the database file after each
+// commit that takes it past 1,000 pages: each copy waits for two disk syncs, about 60 times for
+// a 500k playlist. The log grows instead and is copied once, at the end. Every commit stays
+// as durable as before (in WAL mode with synchronous=NORMAL only copies sync), and a killed
+// process leaves the committed chunks in the log for the next open.
 QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
-    auto job = [](SqliteConnection& db) { dropIndexesForBulkLoad(db); };
+    auto job = [](SqliteConnection& db) {
+        dropIndexesForBulkLoad(db);
+        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    };
     co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
-    auto job = [](SqliteConnection& db) { ensurePageIndexes(db); };
+    auto job = [](SqliteConnection& db) {
+        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
+        // The commit that builds the indexes copies a grown log; a small load's log stays
+        // below the limit and is left to later commits, as before.
+        ensurePageIndexes(db);
+    };
     co_await run(std::move(job));
 }
 

@@ -97,6 +97,10 @@ void LocalDatabaseService::open() {
             // still leaves a sound file with every committed chunk, and a refresh's hundreds of
             // commits stop waiting for the disk each time.
             connection->executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            // A bulk load lets the log grow to the size of the rows it wrote (see
+            // beginBulkLoad); once copied, the log is cut back to this size instead of keeping
+            // that space.
+            connection->executeScript(QStringLiteral("PRAGMA journal_size_limit=8388608"));
             try {
                 ensurePageIndexes(*connection);
             } catch (const SqliteError& failure) {

@@ -225,9 +225,20 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
     LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
     PlaylistParserService& parser = m_container.service<PlaylistParserService>();
     const QString id = playlist.id;
-    QList<ChannelItem> none;
-    co_await db.replaceChannelsForPlaylist(id, std::move(none));
+    // The name-ordered indexes go before the old rows do: taking a loaded playlist's rows out
+    // of them costs more than building them again at the end.
     co_await db.beginBulkLoad();
+    std::optional<QString> clearFailure;
+    try {
+        QList<ChannelItem> none;
+        co_await db.replaceChannelsForPlaylist(id, std::move(none));
+    } catch (const std::exception& e) {
+        clearFailure = messageOf(e);
+    }
+    if (clearFailure) {
+        co_await db.endBulkLoad();
+        throw Error(*clearFailure);
+    }
 
     auto state = std::make_shared<RefreshState>();
     state->playlistId = id;
@@ -301,10 +312,13 @@ QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
     Running running(this);
     SerialQueue::Turn turn = co_await m_container.operationChains().serial().enter();
     setLoading(playlist.id, true);
+    LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
     std::optional<Error> failure;
     try {
-        LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
         const QList<Playlist> others = m_list;
+        // Unloading deletes the other playlists' rows: like the refresh's own delete, without
+        // the name-ordered indexes, which the refresh builds again at its end.
+        co_await db.beginBulkLoad();
         for (const Playlist& other : others) {
             if (other.id == playlist.id) continue;
             QList<ChannelItem> none;
@@ -319,6 +333,15 @@ QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
         co_await refresh(playlist, false, std::move(ownSource));
     } catch (const std::exception& e) {
         failure = Error(messageOf(e));
+    }
+    if (failure) {
+        // A failure before the refresh's end leaves the load's settings on: build the indexes
+        // again and let the log be copied as usual (harmless when the refresh already did).
+        try {
+            co_await db.endBulkLoad();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Could not end the load: %s\n", e.what());
+        }
     }
     setLoading(playlist.id, false);
     if (failure) throw *failure;

@@ -38,24 +38,31 @@ const char* const kCreateStatements[] = {
 // (a single group is small enough to sort). Each matches one ORDER BY exactly, so SQLite needs
 // no sort; rows with equal keys follow their rowid, as the sorted reads do.
 //
+// The two plain (case-sensitive) name orders are offered by the poster grid of movies only, so
+// their indexes hold the movie rows alone: a smaller sort when a load builds them, and still
+// found by a page read that names the section in its text (see getChannelsPaged).
+//
 // The name-ordered ones (and the schema's own name index) take rows in no particular order: a
 // bulk load would rewrite most of their pages with every chunk. Such indexes are dropped for
 // the duration of a load and built once at its end (see dropIndexesForBulkLoad).
 struct ExtraIndex {
     const char* name;
-    const char* columns;
+    const char* definition;  // what follows "ON channels"
     bool rebuiltAfterLoads;
 };
 
 const ExtraIndex kExtraIndexes[] = {
-    {"idx_ch_page_default", "category, COALESCE(group_order, 999999), sort_order", false},
-    {"idx_ch_page_custom", "category, custom_order, COALESCE(group_order, 999999), sort_order",
+    {"idx_ch_page_default", "(category, COALESCE(group_order, 999999), sort_order)", false},
+    {"idx_ch_page_custom", "(category, custom_order, COALESCE(group_order, 999999), sort_order)",
      false},
-    {"idx_ch_name", "name COLLATE NOCASE", true},
-    {"idx_ch_page_name", "category, name COLLATE NOCASE", true},
-    {"idx_ch_page_plain_name", "category, name", true},
-    {"idx_ch_page_plain_name_desc", "category, name DESC", true},
+    {"idx_ch_name", "(name COLLATE NOCASE)", true},
+    {"idx_ch_page_name", "(category, name COLLATE NOCASE)", true},
+    {"idx_ch_movie_name", "(name) WHERE category = 'movie'", true},
+    {"idx_ch_movie_name_desc", "(name DESC) WHERE category = 'movie'", true},
 };
+
+// Page indexes of earlier versions that the ones above replace.
+const char* const kRetiredIndexes[] = {"idx_ch_page_plain_name", "idx_ch_page_plain_name_desc"};
 
 struct AddColumnStep {
     int belowVersion;
@@ -112,14 +119,17 @@ void ensurePageIndexes(SqliteConnection& db) {
     for (const auto& row : db.select(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'channels'")))
         present.insert(row.value(QStringLiteral("name")).toString());
-    QStringList missing;
+    QStringList statements;
+    for (const char* retired : kRetiredIndexes)
+        if (present.contains(QLatin1String(retired)))
+            statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(retired));
     for (const ExtraIndex& index : kExtraIndexes)
         if (!present.contains(QLatin1String(index.name)))
-            missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels (%2)")
-                           .arg(QLatin1String(index.name), QLatin1String(index.columns));
-    if (missing.isEmpty()) return;
+            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels %2")
+                              .arg(QLatin1String(index.name), QLatin1String(index.definition));
+    if (statements.isEmpty()) return;
     db.transaction([&] {
-        for (const QString& statement : std::as_const(missing)) db.execute(statement);
+        for (const QString& statement : std::as_const(statements)) db.execute(statement);
     });
 }
 
