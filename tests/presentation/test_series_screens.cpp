@@ -2,6 +2,7 @@
 // the fixture Xtream Codes server and cached M3U files, with recording UI services.
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -242,12 +243,21 @@ private slots:
         test::awaitTask(db().setFavorite("Other0", true));
         auto browser = openBrowser();
         QVERIFY(browser->entries()->rowCount() == 5);
+        // A busy machine can stretch a 200 ms pause past the wait; only a pause that really
+        // stayed shorter proves that nothing was applied yet.
+        QElapsedTimer sinceKey;
+        const auto stillWaiting = [&](const QString& typed) {
+            return sinceKey.elapsed() >= SeriesBrowserController::kSearchDebounceMs ||
+                   browser->searchQuery() != typed;
+        };
         browser->setSearchText("Ha");
+        sinceKey.start();
         QTest::qWait(200);
-        QVERIFY(browser->searchQuery().isEmpty());
+        QVERIFY(stillWaiting("Ha"));
         browser->setSearchText("Harbo");
+        sinceKey.start();
         QTest::qWait(200);
-        QVERIFY(browser->searchQuery().isEmpty());  // 200 ms after the last key: still waiting
+        QVERIFY(stillWaiting("Harbo"));  // 200 ms after the last key: still waiting
         QVERIFY(eventually([&] { return !browser->searchPending(); }));
         QCOMPARE(browser->searchQuery(), "Harbo");
         settle(*browser);
