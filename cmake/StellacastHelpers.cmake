@@ -27,6 +27,10 @@ function(stellacast_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # Instrumented code runs two to three times slower: the limits stay limits, not verdicts.
+    if(STELLACAST_SANITIZE)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;STELLACAST_TEST_MEDIA_DIR=${CMAKE_BINARY_DIR}/test-media")
     if(T_LABELS)

@@ -99,9 +99,26 @@ private slots:
         QCOMPARE(episodes(service, server.host()).size(), 0);
     }
 
-    void episodesOfAnUnreachableServer() {
+    // A request that fails is a failure, not a series without episodes; the message never
+    // carries the account's address or password.
+    void episodesOfAFailedRequest_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("unreachable") << 0;
+        QTest::newRow("error status") << 503;
+        QTest::newRow("not found") << 404;
+    }
+    void episodesOfAFailedRequest() {
+        QFETCH(int, status);
+        FixtureXtreamServer server;
+        server.setJson("get_series_info", j("{'error':'busy'}"), status);
+        const QString host = status == 0 ? QStringLiteral("http://127.0.0.1:1") : server.host();
         PlaylistParserService service;
-        QCOMPARE(episodes(service, QStringLiteral("http://127.0.0.1:1")).size(), 0);
+        const auto failure = failureOf(service.fetchXtreamSeriesEpisodes(
+            {}, {}, xtreamPlaylist(host), QStringLiteral("301"), QStringLiteral("Harbour Watch")));
+        QVERIFY(failure);
+        QVERIFY2(
+            !failure->isEmpty() && !failure->contains("p4ss") && !failure->contains("127.0.0.1"),
+            qPrintable(*failure));
     }
 
     void movieDetails_data() {

@@ -236,14 +236,18 @@ private Q_SLOTS:
             QCOMPARE(question.cancelLabel, QStringLiteral("Start Over"));
             QVERIFY(!question.dismissible);
         }
-        // Playback settles where it should start, and stays there (a stray seek would show).
-        const auto nearStart = [&] {
+        // Playback settles where it should start, and runs on from there. Once it has played
+        // half a second further, a seek issued at the start has taken effect: a stray one (back
+        // to 0, or to the stored position after "Start Over") would have moved it seconds away.
+        const auto nearStart = [&](std::chrono::milliseconds slack) {
             return std::chrono::abs(session->position() - std::chrono::milliseconds(startMs)) <
-                   1500ms;
+                   slack;
         };
-        QTRY_VERIFY(session->position() > 0ms && nearStart());
-        QTest::qWait(250);
-        QVERIFY2(nearStart(), qPrintable(QString::number(session->position().count())));
+        QTRY_VERIFY(session->position() > 0ms && nearStart(1500ms));
+        const auto settled = session->position();
+        QTRY_VERIFY_WITH_TIMEOUT(!nearStart(3000ms) || session->position() >= settled + 500ms,
+                                 20000);
+        QVERIFY2(nearStart(3000ms), qPrintable(QString::number(session->position().count())));
         session->close();
     }
 
@@ -305,7 +309,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!session->isLoading());
         QCOMPARE(session->errorText(), QString());
         QTRY_VERIFY(session->position() > 0ms);
-        QVERIFY2(session->position() < 10000ms, qPrintable(QString::number(session->position().count())));
+        QVERIFY2(session->position() < 10000ms,
+                 qPrintable(QString::number(session->position().count())));
         session->close();
     }
 
@@ -340,7 +345,7 @@ private Q_SLOTS:
     void closingBorrowedAndOwnEngines() {
         auto engine = headlessEngine();
         test::awaitTask(engine->open(m_server.url(QStringLiteral("/clip.mkv")).toString(),
-                                    miniPlayerHeaders()));
+                                     miniPlayerHeaders()));
         QTRY_VERIFY(engine->state().playing);
         QTRY_VERIFY(engine->state().audioTracks.size() == 4);
 

@@ -2,6 +2,7 @@
 // the fixture Xtream Codes server and cached M3U files, with recording UI services.
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/playlist_parser_service.h"
+#include "fixture_http_server.h"
 #include "fixture_xtream_server.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/playlists_notifier.h"
@@ -140,8 +142,8 @@ private slots:
             QStringList listIds;
             for (const QVariant& entry : route.arguments().value("entries").toList())
                 listIds << entry.toMap().value("id").toString();
-            openings.append({route.arguments().value("entry").toMap().value("id").toString(),
-                             listIds});
+            openings.append(
+                {route.arguments().value("entry").toMap().value("id").toString(), listIds});
         }
         return openings;
     }
@@ -241,12 +243,21 @@ private slots:
         test::awaitTask(db().setFavorite("Other0", true));
         auto browser = openBrowser();
         QVERIFY(browser->entries()->rowCount() == 5);
+        // A busy machine can stretch a 200 ms pause past the wait; only a pause that really
+        // stayed shorter proves that nothing was applied yet.
+        QElapsedTimer sinceKey;
+        const auto stillWaiting = [&](const QString& typed) {
+            return sinceKey.elapsed() >= SeriesBrowserController::kSearchDebounceMs ||
+                   browser->searchQuery() != typed;
+        };
         browser->setSearchText("Ha");
+        sinceKey.start();
         QTest::qWait(200);
-        QVERIFY(browser->searchQuery().isEmpty());
+        QVERIFY(stillWaiting("Ha"));
         browser->setSearchText("Harbo");
+        sinceKey.start();
         QTest::qWait(200);
-        QVERIFY(browser->searchQuery().isEmpty());  // 200 ms after the last key: still waiting
+        QVERIFY(stillWaiting("Harbo"));  // 200 ms after the last key: still waiting
         QVERIFY(eventually([&] { return !browser->searchPending(); }));
         QCOMPARE(browser->searchQuery(), "Harbo");
         settle(*browser);
@@ -331,21 +342,42 @@ private slots:
         QCOMPARE(detail.arguments().value("series").toMap().value("series_id").toString(), "x0");
     }
 
-    // A refresh that finishes while the screen is open updates counts and grid by itself;
-    // a playlist that only starts loading does not.
+    // A refresh that finishes while the screen is open updates counts and grid by itself, once;
+    // a playlist that only starts or stops loading, or a failed refresh, reloads nothing. The
+    // manager recreated after a cloud synchronisation is followed.
     void refreshUpdatesCounts() {
+        test::FixtureHttpServer sources;
+        sources.setResponse("/list.m3u", {200,
+                                          "#EXTM3U\n"
+                                          "#EXTINF:-1 group-title=\"Drama\",Night Shift S01 E01\n"
+                                          "http://127.0.0.1:9/series/u/p/101.mkv\n"
+                                          "#EXTINF:-1 group-title=\"Drama\",Day Shift S01 E01\n"
+                                          "http://127.0.0.1:9/series/u/p/201.mkv\n"});
+        sources.setResponse("/gone.m3u", {404, "gone"});
+        auto playlist = [&](const QString& id, const QString& path) {
+            Playlist made = m3uPlaylist(id);
+            made.m3uUrl = sources.url(path).toString();
+            test::awaitTask(db().upsertPlaylist(made));
+            return made;
+        };
         store(seriesRows("s", 2, "Drama"));
         auto browser = openBrowser();
         QVERIFY(eventually([&] { return browser->totalCount() == 2; }));
-        store(seriesRows("n", 3, "Drama"));
+
         m_container->setPlaylistLoading("p1", true);
-        QTest::qWait(100);
-        QCOMPARE(browser->entries()->rowCount(), 2);
         QVERIFY(browser->stillLoading());
         m_container->setPlaylistLoading("p1", false);
+        QVERIFY(!browser->stillLoading());
+        test::awaitTask(m_container->playlists()->refreshPlaylist(playlist("bad", "/gone.m3u")));
+        QCOMPARE(browser->reloadCounter(), 0);
+        QCOMPARE(browser->entries()->rowCount(), 2);
+
+        m_container->invalidatePlaylists();  // as after a cloud synchronisation
+        test::awaitTask(m_container->playlists()->refreshPlaylist(playlist("good", "/list.m3u")));
+        QCOMPARE(browser->reloadCounter(), 1);
         QVERIFY(eventually([&] {
-            return browser->totalCount() == 5 && browser->entries()->rowCount() == 5 &&
-                   browser->groups()->countOf("Drama") == 5;
+            return browser->totalCount() == 4 && browser->entries()->rowCount() == 4 &&
+                   browser->groups()->countOf("Drama") == 4;
         }));
     }
 
@@ -555,6 +587,28 @@ private slots:
         QCOMPARE(detail->error(), "No episodes found for this series.");
         QVERIFY(detail->seasons().isEmpty());
         QVERIFY(!detail->canRetry());
+    }
+
+    // An account that answers an error: the failure with its reason and a retry, not "no
+    // episodes"; the retry fetches once the server answers again.
+    void xtreamFailureAndRetry() {
+        test::FixtureXtreamServer server;
+        server.setJson("get_series_info", "{\"error\":\"busy\"}", 503);
+        storePlaylists({test::xtreamPlaylist(server.host(), "xt")});
+        auto detail = openSeries(SeriesItem{"77", "Harbour Watch", {}, {}, "xt"});
+        QVERIFY2(detail->error().startsWith("Could not load episodes: ") &&
+                     detail->error().size() > QString("Could not load episodes: ").size(),
+                 qPrintable(detail->error()));
+        QVERIFY2(!detail->error().contains("p4ss"), qPrintable(detail->error()));
+        QVERIFY(detail->canRetry());
+        QVERIFY(detail->seasons().isEmpty());
+
+        server.useSamples();
+        test::awaitTask(detail->load());
+        QCOMPARE(detail->error(), QString());
+        QVERIFY(!detail->seasons().isEmpty());
+        QVERIFY(detail->episodes()->rowCount() > 0);
+        QCOMPARE(server.count("get_series_info"), 2);
     }
 
     // A series whose playlist was deleted is looked up in the only playlist left; stored

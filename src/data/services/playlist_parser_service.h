@@ -39,9 +39,11 @@ public:
                                                    QString cachePath, BatchCallback onBatch,
                                                    Collect collect = Collect::all);
 
-    // Xtream Codes accounts (playlist_parser_service_xtream.cpp). None of these fails: a
-    // failure answers nothing or an empty list.
+    // Xtream Codes accounts (playlist_parser_service_xtream.cpp). The expiry and the details
+    // never fail: a failure answers nothing.
     QCoro::Task<std::optional<QDateTime>> fetchXtreamAccountExpiry(Playlist playlist);
+    // The episodes of one series. Fails with Error when the server cannot be reached, answers an
+    // error status or runs past 30 seconds; an answer of an unexpected shape gives an empty list.
     QCoro::Task<QList<ChannelItem>> fetchXtreamSeriesEpisodes(std::optional<QString> coverFallback,
                                                               std::optional<QString> groupName,
                                                               Playlist playlist, QString seriesId,

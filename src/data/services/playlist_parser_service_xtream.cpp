@@ -1,6 +1,7 @@
 // The Xtream Codes side of PlaylistParserService: the account load, expiry, series episodes and
-// details. Answers are parsed on worker threads; every call but the load answers nothing or an
-// empty list on failure.
+// details. Answers are parsed on worker threads. The series episodes fail when the server cannot
+// be reached or answers an error, so that the series page can say so and offer a retry; the
+// other calls answer nothing or an empty list on failure.
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,20 +60,16 @@ QCoro::Task<QList<ChannelItem>> PlaylistParserService::fetchXtreamSeriesEpisodes
                                  seriesTitle,
                                  std::move(coverFallback),
                                  std::move(groupName)};
-    try {
-        auto fetch =
-            fetchXtreamBody(m_dio,
-                            params.account.apiUrl(QStringLiteral("get_series_info"),
-                                                  {{QStringLiteral("series_id"), seriesId}}),
-                            kEpisodesLimit);
-        XtreamBody body = co_await fetch;
-        auto read = QtConcurrent::run(
-            [params](XtreamBody bytes) { return xtream::episodesFrom(std::move(bytes), params); },
-            std::move(body));
-        co_return co_await read;
-    } catch (const std::exception&) {
-        co_return QList<ChannelItem>();
-    }
+    // A failed request throws: an empty list is kept for an answer that holds no episodes.
+    auto fetch = fetchXtreamBody(m_dio,
+                                 params.account.apiUrl(QStringLiteral("get_series_info"),
+                                                       {{QStringLiteral("series_id"), seriesId}}),
+                                 kEpisodesLimit);
+    XtreamBody body = co_await fetch;
+    auto read = QtConcurrent::run(
+        [params](XtreamBody bytes) { return xtream::episodesFrom(std::move(bytes), params); },
+        std::move(body));
+    co_return co_await read;
 }
 
 QCoro::Task<std::optional<ContentDetails>> PlaylistParserService::fetchXtreamVodDetails(

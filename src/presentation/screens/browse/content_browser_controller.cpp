@@ -6,7 +6,6 @@
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
 #include "data/services/parental_control_service.h"
-#include "presentation/providers/playlists_notifier.h"
 #include "presentation/screens/browse/category_reorder.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
@@ -65,10 +64,9 @@ ContentBrowserController::ContentBrowserController(QObject* parent)
     : QObject(parent),
       m_groups(new GroupListModel(this)),
       m_entries(new ChannelPageModel(this)),
-      m_paneEntries(new ChannelPageModel(this)) {
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kSearchDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &ContentBrowserController::applySearchNow);
+      m_paneEntries(new ChannelPageModel(this)),
+      m_pane(m_paneEntries) {
+    connect(&m_search, &SearchDebounce::due, this, &ContentBrowserController::applySearchNow);
     connect(m_entries, &ChannelPageModel::pageLoaded, this, [this](bool first) {
         if (first && isLive() && m_selectedId.isEmpty() && !m_restoreDone) {
             m_restoreDone = true;
@@ -85,10 +83,9 @@ ContentBrowserController::ContentBrowserController(QObject* parent)
     });
     connect(m_entries, &ChannelPageModel::countChanged, this,
             &ContentBrowserController::selectionChanged);
-    connect(m_paneEntries, &ChannelPageModel::failed, this, [this](const QString& message) {
-        m_paneError = message;
-        emit paneErrorChanged();
-    });
+    connect(&m_pane, &KeyedPages::errorChanged, this, &ContentBrowserController::paneErrorChanged);
+    connect(&m_refreshes, &RefreshFollower::refreshSucceeded, this,
+            &ContentBrowserController::refreshFinished);
 }
 
 ContentBrowserController::~ContentBrowserController() = default;
@@ -97,14 +94,10 @@ void ContentBrowserController::setContainer(AppContainer* container) {
     if (container == m_container) return;
     if (m_container) disconnect(m_container, nullptr, this, nullptr);
     m_container = container;
-    if (m_container) {
+    if (m_container)
         connect(m_container, &AppContainer::playlistLoadingChanged, this,
                 &ContentBrowserController::stillLoadingChanged);
-        // The manager is recreated after each cloud synchronisation: follow the current one.
-        connect(m_container, &AppContainer::playlistsChanged, this,
-                &ContentBrowserController::followPlaylists);
-    }
-    followPlaylists();
+    m_refreshes.setContainer(m_container);
     emit containerChanged();
 }
 
@@ -122,15 +115,18 @@ void ContentBrowserController::setCategoryName(const QString& name) {
 void ContentBrowserController::setShown(bool shown) {
     if (shown == m_shown) return;
     m_shown = shown;
-    if (!m_shown) m_debounce.stop();
+    if (!m_shown) m_search.cancel();
     emit shownChanged();
 }
 
 QString ContentBrowserController::title() const {
     switch (m_category) {
-    case ContentCategory::movie: return QStringLiteral("Movies");
-    case ContentCategory::series: return QStringLiteral("Series");
-    default: return QStringLiteral("Live");
+        case ContentCategory::movie:
+            return QStringLiteral("Movies");
+        case ContentCategory::series:
+            return QStringLiteral("Series");
+        default:
+            return QStringLiteral("Live");
     }
 }
 
@@ -172,8 +168,8 @@ QCoro::Task<void> ContentBrowserController::loadGroups() {
     if (!self || !self->alive() || generation != m_groupGeneration) co_return;
     const QString section = categoryName();
     if (m_sortOrder == ContentSortOrder::custom)
-        groups = AppPreferencesService::applyCustomGroupOrder(groups,
-                                                              prefs.customGroupOrder(section));
+        groups =
+            AppPreferencesService::applyCustomGroupOrder(groups, prefs.customGroupOrder(section));
     const QStringList hidden = prefs.hiddenGroups(section);
     groups.removeIf([&](const GroupCount& g) { return hidden.contains(g.name); });
     m_groupsLoaded = true;  // set first: views react to the new rows knowing they are real
@@ -183,7 +179,7 @@ QCoro::Task<void> ContentBrowserController::loadGroups() {
 }
 
 ContentBrowserController::Pane ContentBrowserController::pane() const {
-    if (!m_searchQuery.trimmed().isEmpty()) return Pane::Search;
+    if (!searchQuery().trimmed().isEmpty()) return Pane::Search;
     if (m_selectedKey == kFavorites) return Pane::Favorites;
     if (m_selectedKey == kRecent) return Pane::Recent;
     return isLive() ? Pane::Channels : Pane::Posters;
@@ -203,9 +199,8 @@ void ContentBrowserController::rebuild() {
     const ContentCategory category = m_category;
     const Pane current = pane();
     if (current == Pane::Channels || current == Pane::Posters) {
-        const QString identity = m_selectedKey + QLatin1Char('-') +
-                                 orderFragment(m_channelOrder) + QLatin1Char('-') +
-                                 QString::number(m_reloadCounter);
+        const QString identity = m_selectedKey + QLatin1Char('-') + orderFragment(m_channelOrder) +
+                                 QLatin1Char('-') + QString::number(m_reloadCounter);
         if (identity != m_listIdentity) {
             m_listIdentity = identity;
             m_selectedId.clear();
@@ -218,12 +213,12 @@ void ContentBrowserController::rebuild() {
             });
             emit selectionChanged();
         }
-        m_paneIdentity.clear();
+        m_pane.forget();
     } else {
         QString identity;
         ChannelPageModel::PageReader reader;
         if (current == Pane::Search) {
-            const QString query = m_searchQuery.trimmed();
+            const QString query = searchQuery().trimmed();
             identity = QStringLiteral("search-") + query;
             reader = [db, query, category](int offset) {
                 return readSearch(db, query, category, offset);
@@ -235,14 +230,7 @@ void ContentBrowserController::rebuild() {
                 return readMarkedEntries(db, category, recent, offset);
             };
         }
-        if (identity != m_paneIdentity) {
-            m_paneIdentity = identity;
-            if (!m_paneError.isEmpty()) {
-                m_paneError.clear();
-                emit paneErrorChanged();
-            }
-            m_paneEntries->reset(std::move(reader));
-        }
+        m_pane.show(identity, std::move(reader));
         // The channel list is created afresh when it is shown again.
         m_listIdentity.clear();
     }
@@ -250,17 +238,15 @@ void ContentBrowserController::rebuild() {
 }
 
 void ContentBrowserController::setSearchText(const QString& text) {
-    if (text == m_searchText) return;
-    m_searchText = text;
-    emit searchTextChanged();
-    m_debounce.start();  // restarts a pending one
+    if (m_search.setText(text)) emit searchTextChanged();
 }
 
 void ContentBrowserController::applySearchNow() {
-    m_debounce.stop();
-    if (!alive() || m_searchQuery == m_searchText) return;
-    m_searchQuery = m_searchText;
-    rebuild();
+    if (!alive()) {
+        m_search.cancel();
+        return;
+    }
+    if (m_search.apply()) rebuild();
 }
 
 QCoro::Task<void> ContentBrowserController::selectGroup(QString key) {
@@ -289,8 +275,8 @@ QCoro::Task<void> ContentBrowserController::restoreSelection() {
     if (!alive()) co_return;
     QPointer<ContentBrowserController> self(this);
     const QString identity = m_listIdentity;
-    const auto stored = m_container->service<AppPreferencesService>().lastSelectedChannelId(
-        categoryName());
+    const auto stored =
+        m_container->service<AppPreferencesService>().lastSelectedChannelId(categoryName());
     std::optional<ChannelItem> candidate;
     if (stored && !stored->isEmpty()) {
         const int row = m_entries->indexOf(*stored);
@@ -371,7 +357,7 @@ QCoro::Task<void> ContentBrowserController::activate(int row) {
     setSelection(&item);
     try {
         m_container->service<AppPreferencesService>().setLastSelectedChannelId(categoryName(),
-                                                                              item.id);
+                                                                               item.id);
     } catch (const std::exception& e) {
         qWarning().noquote() << "Could not remember the selected entry:" << e.what();
     }
@@ -471,18 +457,6 @@ QCoro::Task<void> ContentBrowserController::openGroupReorder() {
     m_channelOrder = channelOrderFor(m_sortOrder);
     rebuild();
     co_await loadGroups();
-}
-
-void ContentBrowserController::followPlaylists() {
-    if (m_playlists) disconnect(m_playlists, nullptr, this, nullptr);
-    m_playlists = m_container ? m_container->playlists() : nullptr;
-    if (!m_playlists) return;
-    // Only a refresh that finished writing its entries reloads: progress and failures leave
-    // the pane where it is (a failed refresh keeps what it had saved, and the user's place).
-    connect(m_playlists, &PlaylistsNotifier::refreshResults, this,
-            [this](const PlaylistRefreshResult& result) {
-                if (result.isSuccess() && !result.isProgress()) refreshFinished();
-            });
 }
 
 void ContentBrowserController::refreshFinished() {

@@ -4,13 +4,15 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <optional>
 
 #include "data/services/database/order_fragments.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/channel_page_model.h"
 #include "presentation/screens/browse/group_list_model.h"
+#include "presentation/screens/browse/keyed_pages.h"
+#include "presentation/screens/browse/refresh_follower.h"
+#include "presentation/screens/browse/search_debounce.h"
 
 namespace stellacast {
 
@@ -52,7 +54,7 @@ class ContentBrowserController : public QObject {
 public:
     enum class Pane { Channels, Posters, Search, Favorites, Recent };
     Q_ENUM(Pane)
-    static constexpr int kSearchDebounceMs = 300;
+    static constexpr int kSearchDebounceMs = SearchDebounce::kDelayMs;
 
     explicit ContentBrowserController(QObject* parent = nullptr);
     ~ContentBrowserController() override;
@@ -71,13 +73,13 @@ public:
     bool groupsLoaded() const { return m_groupsLoaded; }
     bool hasRealGroups() const { return !m_groups->groups().isEmpty(); }
     QString selectedKey() const { return m_selectedKey; }
-    QString searchText() const { return m_searchText; }
+    QString searchText() const { return m_search.text(); }
     void setSearchText(const QString& text);
-    QString searchQuery() const { return m_searchQuery; }
+    QString searchQuery() const { return m_search.query(); }
     Pane pane() const;
     ChannelPageModel* entries() const { return m_entries; }
     ChannelPageModel* paneEntries() const { return m_paneEntries; }
-    QString paneError() const { return m_paneError; }
+    QString paneError() const { return m_pane.error(); }
     QString selectedEntryId() const { return m_selectedId; }
     int selectedRow() const;
     QString selectedEntryName() const;
@@ -127,7 +129,7 @@ public:
     Q_INVOKABLE void refreshFinished();
     // Flushes the pending search at once (tests, and Enter in the search field).
     Q_INVOKABLE void applySearchNow();
-    bool searchPending() const { return m_debounce.isActive(); }
+    bool searchPending() const { return m_search.pending(); }
 
 signals:
     void containerChanged();
@@ -148,7 +150,6 @@ private:
     QCoro::Task<void> restoreSelection();
     QCoro::Task<void> loadProgress(QStringList ids);
     std::optional<QString> listGroup() const;
-    void followPlaylists();
 
     QPointer<AppContainer> m_container;
     ContentCategory m_category = ContentCategory::live;
@@ -159,21 +160,18 @@ private:
     ChannelPageModel* m_paneEntries;
     bool m_groupsLoaded = false;
     QString m_selectedKey = QStringLiteral("all");
-    QString m_searchText;
-    QString m_searchQuery;
-    QTimer m_debounce;
+    SearchDebounce m_search;
     ContentSortOrder m_sortOrder = ContentSortOrder::playlistDefault;
     GroupOrder m_groupOrder = GroupOrder::playlistDefault;
     ChannelOrder m_channelOrder = ChannelOrder::playlistDefault;
     int m_reloadCounter = 0;
     QString m_listIdentity;
-    QString m_paneIdentity;
-    QString m_paneError;
+    KeyedPages m_pane;  // the search, favorites or recently viewed pane
     QString m_selectedId;
     int m_previewKey = 0;
     bool m_restoreDone = false;
     quint64 m_groupGeneration = 0;
-    QPointer<PlaylistsNotifier> m_playlists;  // whose refresh results reload the browser
+    RefreshFollower m_refreshes;
     QPointer<LivePreviewController> m_preview;
 };
 

@@ -38,12 +38,14 @@ constexpr SortChoice kSortChoices[] = {
 }  // namespace
 
 SeriesBrowserController::SeriesBrowserController(QObject* parent)
-    : QObject(parent), m_groups(new GroupListModel(this)), m_entries(new ChannelPageModel(this)) {
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kSearchDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &SeriesBrowserController::applySearchNow);
-    connect(m_entries, &ChannelPageModel::failed, this,
-            [this](const QString& message) { setGridError(message); });
+    : QObject(parent),
+      m_groups(new GroupListModel(this)),
+      m_entries(new ChannelPageModel(this)),
+      m_grid(m_entries) {
+    connect(&m_search, &SearchDebounce::due, this, &SeriesBrowserController::applySearchNow);
+    connect(&m_grid, &KeyedPages::errorChanged, this, &SeriesBrowserController::gridErrorChanged);
+    connect(&m_refreshes, &RefreshFollower::refreshSucceeded, this,
+            &SeriesBrowserController::refreshFinished);
 }
 
 SeriesBrowserController::~SeriesBrowserController() = default;
@@ -52,24 +54,17 @@ void SeriesBrowserController::setContainer(AppContainer* container) {
     if (container == m_container) return;
     if (m_container) disconnect(m_container, nullptr, this, nullptr);
     m_container = container;
-    if (m_container) {
-        // A playlist that stops loading has finished writing its entries.
-        m_loadingIds = m_container->playlistLoading();
-        connect(m_container, &AppContainer::playlistLoadingChanged, this, [this] {
-            const QSet<QString> now = m_container->playlistLoading();
-            const bool finished = !(m_loadingIds - now).isEmpty();
-            m_loadingIds = now;
-            emit stillLoadingChanged();
-            if (finished) refreshFinished();
-        });
-    }
+    if (m_container)
+        connect(m_container, &AppContainer::playlistLoadingChanged, this,
+                &SeriesBrowserController::stillLoadingChanged);
+    m_refreshes.setContainer(m_container);
     emit containerChanged();
 }
 
 void SeriesBrowserController::setShown(bool shown) {
     if (shown == m_shown) return;
     m_shown = shown;
-    if (!m_shown) m_debounce.stop();
+    if (!m_shown) m_search.cancel();
     emit shownChanged();
 }
 
@@ -135,16 +130,10 @@ QCoro::Task<void> SeriesBrowserController::loadTotal() {
     emit paneChanged();
 }
 
-void SeriesBrowserController::setGridError(const QString& message) {
-    if (message == m_gridError) return;
-    m_gridError = message;
-    emit gridErrorChanged();
-}
-
 void SeriesBrowserController::rebuild() {
     if (!m_container) return;
     LocalDatabaseService* db = &m_container->service<LocalDatabaseService>();
-    const QString query = m_searchQuery.trimmed();
+    const QString query = searchQuery().trimmed();
     QString identity;
     ChannelPageModel::PageReader reader;
     if (!query.isEmpty()) {
@@ -160,33 +149,29 @@ void SeriesBrowserController::rebuild() {
         const SeriesOrder order = m_order;
         identity =
             QStringLiteral("list\n") + m_selectedKey + QLatin1Char('\n') + orderFragment(order);
-        reader = [db, group, order](int offset) { return readSeriesPage(db, group, order, offset); };
+        reader = [db, group, order](int offset) {
+            return readSeriesPage(db, group, order, offset);
+        };
     }
     identity += QLatin1Char('\n') + QString::number(m_reloadCounter);
-    if (identity != m_gridIdentity) {
-        m_gridIdentity = identity;
-        setGridError({});
-        m_entries->reset(std::move(reader));
-    }
+    m_grid.show(identity, std::move(reader));
     emit paneChanged();
 }
 
 void SeriesBrowserController::setSearchText(const QString& text) {
-    if (text == m_searchText) return;
-    m_searchText = text;
-    emit searchTextChanged();
-    m_debounce.start();  // restarts a pending one
+    if (m_search.setText(text)) emit searchTextChanged();
 }
 
 void SeriesBrowserController::applySearchNow() {
-    m_debounce.stop();
-    if (!alive() || m_searchQuery == m_searchText) return;
-    m_searchQuery = m_searchText;
-    rebuild();
+    if (!alive()) {
+        m_search.cancel();
+        return;
+    }
+    if (m_search.apply()) rebuild();
 }
 
 QString SeriesBrowserController::emptyText() const {
-    if (!m_searchQuery.trimmed().isEmpty()) return {};
+    if (!searchQuery().trimmed().isEmpty()) return {};
     if (m_selectedKey == kFavorites)
         return QStringLiteral("No favorites yet.\nLong-press a series to add.");
     if (m_selectedKey == kRecent) return QStringLiteral("No recently viewed series");
@@ -244,7 +229,7 @@ QCoro::Task<void> SeriesBrowserController::favorite(int row) {
     if (!container) co_return;
     container->invalidateEntryViews();
     if (!self || !self->alive()) co_return;
-    if (m_selectedKey == kFavorites && m_searchQuery.trimmed().isEmpty()) {
+    if (m_selectedKey == kFavorites && searchQuery().trimmed().isEmpty()) {
         ++m_reloadCounter;
         rebuild();
     }

@@ -4,14 +4,15 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
-#include <QTimer>
 #include <optional>
 
 #include "data/services/database/order_fragments.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/channel_page_model.h"
 #include "presentation/screens/browse/group_list_model.h"
+#include "presentation/screens/browse/keyed_pages.h"
+#include "presentation/screens/browse/refresh_follower.h"
+#include "presentation/screens/browse/search_debounce.h"
 
 namespace stellacast {
 
@@ -41,7 +42,7 @@ class SeriesBrowserController : public QObject {
     Q_PROPERTY(QString selectionTitle READ selectionTitle NOTIFY paneChanged)
     Q_PROPERTY(bool stillLoading READ stillLoading NOTIFY stillLoadingChanged)
 public:
-    static constexpr int kSearchDebounceMs = 300;
+    static constexpr int kSearchDebounceMs = SearchDebounce::kDelayMs;
 
     explicit SeriesBrowserController(QObject* parent = nullptr);
     ~SeriesBrowserController() override;
@@ -56,11 +57,11 @@ public:
     bool groupsFailed() const { return m_groupsFailed; }
     bool hasRealGroups() const { return !m_groups->groups().isEmpty(); }
     QString selectedKey() const { return m_selectedKey; }
-    QString searchText() const { return m_searchText; }
+    QString searchText() const { return m_search.text(); }
     void setSearchText(const QString& text);
-    QString searchQuery() const { return m_searchQuery; }
+    QString searchQuery() const { return m_search.query(); }
     ChannelPageModel* entries() const { return m_entries; }
-    QString gridError() const { return m_gridError; }
+    QString gridError() const { return m_grid.error(); }
     QString emptyText() const;
     QString sortLabel() const;
     static QStringList sortLabels();
@@ -68,7 +69,8 @@ public:
     QString selectionTitle() const;
     std::optional<int> totalCount() const { return m_total; }
     bool stillLoading() const;
-    bool searchPending() const { return m_debounce.isActive(); }
+    bool searchPending() const { return m_search.pending(); }
+    int reloadCounter() const { return m_reloadCounter; }
 
     // Reads the categories and the first page; the view calls it once when it opens.
     Q_INVOKABLE void start() { init(); }
@@ -90,7 +92,8 @@ public:
     // The reorder button: the loaded categories in the reorder screen.
     Q_INVOKABLE void reorderGroups() { openGroupReorder(); }
     QCoro::Task<void> openGroupReorder();
-    // A playlist refresh finished: categories, total and grid are read again.
+    // Called after a playlist refresh finished successfully (the manager's refresh results):
+    // categories, total and grid are read again.
     Q_INVOKABLE void refreshFinished();
     Q_INVOKABLE void applySearchNow();
 
@@ -107,7 +110,6 @@ private:
     bool alive() const { return m_shown && m_container; }
     // Makes the grid the current state asks for; a new identity starts it over.
     void rebuild();
-    void setGridError(const QString& message);
 
     QPointer<AppContainer> m_container;
     bool m_shown = true;
@@ -118,16 +120,13 @@ private:
     bool m_groupsFailed = false;
     std::optional<int> m_total;
     QString m_selectedKey = QStringLiteral("all");
-    QString m_searchText;
-    QString m_searchQuery;
-    QTimer m_debounce;
+    SearchDebounce m_search;
     SeriesOrder m_order = SeriesOrder::playlistDefault;
-    QString m_gridIdentity;
-    QString m_gridError;
+    KeyedPages m_grid;
     int m_reloadCounter = 0;
     quint64 m_groupGeneration = 0;
     quint64 m_totalGeneration = 0;
-    QSet<QString> m_loadingIds;
+    RefreshFollower m_refreshes;
 };
 
 }  // namespace stellacast
