@@ -72,7 +72,7 @@ FocusScope {
                     pane.entries.requestMore();
             }
             onCurrentIndexChanged: {
-                if (currentIndex >= count - 8)
+                if (currentIndex >= count - 30)  // half a page ahead, so held keys rarely wait
                     pane.entries.requestMore();
             }
             // Focus comes back to the selected row (after the player, or a first restore).
@@ -180,6 +180,11 @@ FocusScope {
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Menu) {
                     pane.browser.addFavorite(currentIndex);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+                    // A screenful less one row, so the row at the edge stays in sight.
+                    const step = Math.max(1, Math.floor(height / 48) - 1);
+                    currentIndex = event.key === Qt.Key_PageDown ? Math.min(count - 1, currentIndex + step) : Math.max(0, currentIndex - step);
                     event.accepted = true;
                 } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                     if (event.isAutoRepeat && !longFired) {
