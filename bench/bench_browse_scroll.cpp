@@ -189,6 +189,18 @@ std::unique_ptr<QQuickView> showBrowser(const QString& folder, const QString& ca
     return view;
 }
 
+// Missing pictures are part of the test data: they are counted, not printed.
+int missingPictures = 0;
+QtMessageHandler defaultHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("Error transferring")) || message.contains(QLatin1String("mini player")) ||
+        message.contains(QLatin1String("media engine"))) {
+        ++missingPictures;
+        return;
+    }
+    defaultHandler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +211,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     qputenv("XDG_DATA_HOME", argv[1]);
     qputenv("XDG_CACHE_HOME", scratch.filePath(QStringLiteral("cache")).toUtf8());  // pictures start cold
+    defaultHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     applyAppIdentity();
     const QSize size = argc >= 4 ? QSize(atoi(argv[2]), atoi(argv[3])) : QSize(1280, 720);
@@ -229,7 +242,7 @@ int main(int argc, char** argv) {
                 }(),
                 rssAnonKb() / 1024);
     double worstGap = 0;
-    for (const QString category : {QStringLiteral("live"), QStringLiteral("movie")}) {
+    for (const QString& category : {QStringLiteral("live"), QStringLiteral("movie")}) {
         auto view = showBrowser(scratch.path(), category, size, &pictures);
         if (!view) return 1;
         auto* browser = view->rootObject()->findChild<ContentBrowserController*>();
@@ -250,7 +263,8 @@ int main(int argc, char** argv) {
                     f.largestGapAt / 1000, f.largestKeyToFrame, f.largestStall, rssAnonKb() / 1024);
         worstGap = std::max(worstGap, f.largestGap);
     }
-    std::printf("largest frame gap %.1f ms (goal 50 ms); RssAnon after both %ld MB (goal 150 MB)\n",
-                worstGap, rssAnonKb() / 1024);
+    std::printf("largest frame gap %.1f ms (goal 50 ms); RssAnon after both %ld MB (goal 150 MB); "
+                "%d pictures or streams missing (as served)\n",
+                worstGap, rssAnonKb() / 1024, missingPictures);
     return 0;
 }

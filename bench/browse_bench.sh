@@ -1,6 +1,6 @@
 #!/bin/bash
 # The browse screens on a store loaded from the generated 500k playlist (seed 42), with every
-# logo and poster address pointed at a picture server on 127.0.0.1:
+# logo, poster and stream address pointed at a picture server on 127.0.0.1 (streams get 404):
 #  1. cold start: the real player from process start to the home screen's first frame (the app
 #     prints that frame's wall clock when STELLACAST_BENCH_FIRST_FRAME is set); median of RUNS;
 #  2. scrolling: bench_browse_scroll holds PageDown through the Live TV list and the Movies grid
@@ -57,7 +57,7 @@ if [ ! -f "$data/.loaded" ]; then
     [ -f "$playlist" ] || { python3 "$gen" "$entries" "$playlist.orig" --seed 42 >/dev/null
     sed -e "s#http://logos.example-cdn.net#http://127.0.0.1:$port#g" \
         -e "s#https://image.tmdb.org#http://127.0.0.1:$port#g" \
-        -e "s#http://line.example-iptv.net:8080/images#http://127.0.0.1:$port/images#g" \
+        -e "s#http://line.example-iptv.net:8080#http://127.0.0.1:$port#g" \
         "$playlist.orig" >"$playlist"; rm -f "$playlist.orig"; }
     rm -rf "$data"; mkdir -p "$data"
     echo "loading the store ($entries entries) ..."

@@ -89,6 +89,7 @@ ContentBrowserController::ContentBrowserController(QObject* parent)
         const int row = selectedRow();
         if (row == m_selectedRowSeen) return;
         m_selectedRowSeen = row;
+        m_entries->pin(row);
         emit selectionChanged();
     });
     connect(m_paneEntries, &ChannelPageModel::failed, this, [this](const QString& message) {
@@ -325,6 +326,7 @@ void ContentBrowserController::setSelection(const ChannelItem* item) {
     m_selectedId = item ? item->id : QString();
     ++m_previewKey;
     m_selectedRowSeen = selectedRow();
+    m_entries->pin(m_selectedRowSeen);  // the preview and the restored focus keep their row
     emit selectionChanged();
 }
 
