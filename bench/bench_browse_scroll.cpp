@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,29 +48,36 @@ long rssAnonKb() {
     return -1;
 }
 
-// Frame times as the window swaps them (the render thread may emit), in ms since start.
+// Frame times as the window swaps them (the render thread emits), in ms since start. The times
+// live in a shared block, so a frame swapped while the log goes away still has somewhere to go.
 class FrameLog {
+    struct Times {
+        QElapsedTimer clock;
+        std::mutex mutex;
+        std::vector<double> frames;
+    };
+
 public:
-    explicit FrameLog(QQuickWindow* window) {
-        m_clock.start();
-        QObject::connect(
+    explicit FrameLog(QQuickWindow* window) : m_times(std::make_shared<Times>()) {
+        m_times->clock.start();
+        m_connection = QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
-            [this] {
-                std::lock_guard lock(m_mutex);
-                m_frames.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+            [times = m_times] {
+                std::lock_guard lock(times->mutex);
+                times->frames.push_back(double(times->clock.nsecsElapsed()) / 1e6);
             },
             Qt::DirectConnection);
     }
-    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    ~FrameLog() { QObject::disconnect(m_connection); }
+    double now() const { return double(m_times->clock.nsecsElapsed()) / 1e6; }
     std::vector<double> frames() {
-        std::lock_guard lock(m_mutex);
-        return m_frames;
+        std::lock_guard lock(m_times->mutex);
+        return m_times->frames;
     }
 
 private:
-    QElapsedTimer m_clock;
-    std::mutex m_mutex;
-    std::vector<double> m_frames;
+    std::shared_ptr<Times> m_times;
+    QMetaObject::Connection m_connection;
 };
 
 struct Figures {
@@ -136,6 +144,13 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
         keyTimes.push_back(log.now());
         sendKey(view, key, QEvent::KeyPress, figures.keys++ > 0);
     });
+    QTimer progress;
+    progress.setInterval(30000);
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        std::printf("  ... row %d of %d loaded, RssAnon %ld MB\n", items->property("currentIndex").toInt(),
+                    entries->rowCount(), rssAnonKb() / 1024);
+    });
+    progress.start();
     const double start = log.now();
     lastTick = start;
     watch.start();
@@ -211,6 +226,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     qputenv("XDG_DATA_HOME", argv[1]);
     qputenv("XDG_CACHE_HOME", scratch.filePath(QStringLiteral("cache")).toUtf8());  // pictures start cold
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also through a pipe
     defaultHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     applyAppIdentity();

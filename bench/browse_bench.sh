@@ -28,16 +28,28 @@ cold_starts() {
         # The cloud address points at nothing, so no synchronisation leaves the machine.
         out=$(XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$config" XDG_CACHE_HOME="$work/cache" \
               STELLACAST_CLOUD_URL=http://127.0.0.1:9 STELLACAST_BENCH_FIRST_FRAME=quit \
-              "$build/src/stellacast" 2>&1 | grep '^home first frame at' || true)
-        [ -n "$out" ] || { echo "run $run: the home screen never drew"; continue; }
-        frame=$(echo "$out" | awk '{print $5}')
+              "$build/src/tessaly-player" 2>&1 | grep '^home first frame at\|^start phase' || true)
+        frame=$(echo "$out" | awk '/^home first frame/ {print $5}')
+        [ -n "$frame" ] || { echo "run $run: the home screen never drew"; continue; }
         starts+=($((frame - begin)))
-        echo "cold start run $run: $((frame - begin)) ms (load $(cut -d' ' -f1 /proc/loadavg))"
+        phases=$(echo "$out" | awk -v b="$begin" '/^start phase/ {printf " %s +%d", $3, $5 - b}')
+        echo "cold start run $run: $((frame - begin)) ms (load $(cut -d' ' -f1 /proc/loadavg));$phases"
     done
     [ ${#starts[@]} -gt 0 ] && echo "cold start median: $(printf '%s\n' "${starts[@]}" | sort -n |
         awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}') ms (goal 1000 ms)"
 }
 if [ "${BROWSE_BENCH_INNER:-}" = start ]; then
+    # An unlocked keyring of its own (as scripts/test-session makes), so no prompt holds a start.
+    export HOME="$work/home"; rm -rf "$HOME"; mkdir -p "$HOME"
+    echo -n stellacast-bench | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    keyring=$!
+    trap 'kill $keyring 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+            grep -q "boolean true" && break
+        sleep 0.1
+    done
     data="$work/data-$entries"
     cold_starts
     exit 0

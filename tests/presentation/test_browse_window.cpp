@@ -277,17 +277,17 @@ ReorderScreen {
         m_container->service<AppPreferencesService>().setLastSelectedGroup("live", "all");
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
 
-        // Live TV: up from "All" to "Recently Viewed", down past it to "Favorites", then a search.
+        // Live TV: "Recently Viewed", "Favorites", then a search.
         QVERIFY(show("live", size));
         ContentBrowserController* b = browser();
         QTRY_VERIFY(b->groupsLoaded());
-        key(Qt::Key_Up);
-        key(Qt::Key_Return);
+        QTRY_VERIFY(!b->selectedEntryId().isEmpty());
+        shot("look_live_" + tag);
+        b->chooseGroup(QStringLiteral("recent"));
         QTRY_COMPARE(b->selectedKey(), QStringLiteral("recent"));
         QTRY_VERIFY(b->paneEntries()->isStarted());
         shot("look_live_recent_" + tag);
-        key(Qt::Key_Down, 2);
-        key(Qt::Key_Return);
+        b->chooseGroup(QStringLiteral("favorites"));
         QTRY_COMPARE(b->selectedKey(), QStringLiteral("favorites"));
         QTRY_COMPARE(b->paneEntries()->rowCount(), 1);
         shot("look_live_favorites_" + tag);
