@@ -7,7 +7,8 @@
 // Usage: bench_browse_scroll <data-folder> [width height]
 // The data folder is the XDG_DATA_HOME of a loaded store (bench/browse_bench.sh makes one from
 // the 500k playlist with its pictures served from 127.0.0.1). SCROLL_RATE sets the key repeat
-// rate in presses per second (default 30); SCROLL_KEY=down holds Down instead of PageDown.
+// rate in presses per second (default 30); SCROLL_KEY=down holds Down instead of PageDown;
+// SCROLL_ONLY=live|movie scrolls one section; SCROLL_SHOTS=<folder> saves a picture of each.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -122,6 +123,9 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
         std::fprintf(stderr, "no list or grid found\n");
         return figures;
     }
+    std::printf("  %s: current %d, height %.0f, content height %.0f, %d rows\n", items->metaObject()->className(),
+                items->property("currentIndex").toInt(), items->height(),
+                items->property("contentHeight").toDouble(), entries->rowCount());
     FrameLog log(view);
     std::vector<double> keyTimes;
     double lastTick = log.now();
@@ -259,6 +263,7 @@ int main(int argc, char** argv) {
                 rssAnonKb() / 1024);
     double worstGap = 0;
     for (const QString& category : {QStringLiteral("live"), QStringLiteral("movie")}) {
+        if (qEnvironmentVariableIsSet("SCROLL_ONLY") && qEnvironmentVariable("SCROLL_ONLY") != category) continue;
         auto view = showBrowser(scratch.path(), category, size, &pictures);
         if (!view) return 1;
         auto* browser = view->rootObject()->findChild<ContentBrowserController*>();
@@ -270,6 +275,8 @@ int main(int argc, char** argv) {
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyPress, false);
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyRelease, false);
         waitFor([] { return false; }, 1500);
+        if (qEnvironmentVariableIsSet("SCROLL_SHOTS"))
+            view->grabWindow().save(qEnvironmentVariable("SCROLL_SHOTS") + "/scroll_" + category + ".png");
         const Figures f = scrollToEnd(view.get(), browser, key, rate);
         waitFor([] { return false; }, 1500);  // the last pictures arrive
         std::printf("%-5s %d rows in %.1f s, %d key presses, %d frames: largest frame gap %.1f ms "

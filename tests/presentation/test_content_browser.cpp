@@ -166,14 +166,21 @@ private slots:
             QCOMPARE(list->entries()[i].id, QStringLiteral("m") + QString::number(i));
     }
 
-    // Scrolled to the end of a long list, only the pages near the rows shown and the selected
-    // entry's page stay in memory; a row whose page was let go reads it again when shown.
+    // Keys held down read ahead of the focused row. Scrolled to the end of a long list, only the
+    // pages near the rows shown and the selected entry's page stay in memory; a row whose page
+    // was let go reads it again when shown.
     void longListKeepsFewPages() {
         const int stored = 40 * ChannelPageModel::kPageSize + 7;
         store(numbered(stored, ContentCategory::live, "G", "n"));
         auto browser = open(ContentCategory::live);
         ChannelPageModel* list = browser->entries();
         const auto id = [list](int row) { return list->data(list->index(row), ChannelPageModel::IdRole); };
+        // The view's focus on row 5: pages are read on until two lie beyond it, and no further.
+        QCOMPARE(list->rowCount(), 60);
+        list->readAheadOf(5);
+        QVERIFY(eventually([&] { return list->rowCount() == 180 && !list->isLoading(); }));
+        QTest::qWait(50);
+        QCOMPARE(list->rowCount(), 180);
         while (list->rowCount() < 700) test::awaitTask(list->loadMore());
         test::awaitTask(browser->activate(650));
         QCOMPARE(browser->selectedEntryId(), QStringLiteral("n650"));

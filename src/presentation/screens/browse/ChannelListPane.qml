@@ -72,8 +72,7 @@ FocusScope {
                     pane.entries.requestMore();
             }
             onCurrentIndexChanged: {
-                if (currentIndex >= count - 30)  // half a page ahead, so held keys rarely wait
-                    pane.entries.requestMore();
+                pane.entries.readAheadOf(currentIndex);
             }
             // Focus comes back to the selected row (after the player, or a first restore).
             Connections {

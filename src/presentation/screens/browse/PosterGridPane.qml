@@ -144,8 +144,7 @@ FocusScope {
                 pane.entries.requestMore();
         }
         onCurrentIndexChanged: {
-            if (currentIndex >= count - 30)  // half a page ahead, so held keys rarely wait
-                pane.entries.requestMore();
+            pane.entries.readAheadOf(currentIndex);
         }
 
         delegate: Item {

@@ -68,6 +68,11 @@ int ChannelPageModel::indexOf(const QString& id) const {
     return -1;
 }
 
+void ChannelPageModel::readAheadOf(int row) {
+    m_readAheadOf = row;
+    if (m_count - row <= kReadAhead) loadMore();
+}
+
 void ChannelPageModel::pin(int row) {
     m_pinnedPage = row < 0 ? -1 : row / kPageSize;
 }
@@ -133,6 +138,7 @@ void ChannelPageModel::reload() {
     m_pages.clear();
     m_count = 0;
     m_pinnedPage = -1;
+    m_readAheadOf = -kReadAhead - 1;
     m_shownPage = 0;
     m_rereading.clear();
     m_progress.clear();
@@ -185,6 +191,8 @@ QCoro::Task<void> ChannelPageModel::loadMore() {
     }
     emit loadingChanged();
     emit pageLoaded(first);
+    if (self && generation == m_generation && m_hasMore && m_count - m_readAheadOf <= kReadAhead)
+        loadMore();
 }
 
 }  // namespace stellacast

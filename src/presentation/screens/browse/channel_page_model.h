@@ -55,6 +55,10 @@ public:
     // that page is in (or at once when nothing is read).
     QCoro::Task<void> loadMore();
     Q_INVOKABLE void requestMore() { loadMore(); }
+    // The row the view's focus is on: pages are read on until two lie beyond it, so keys held
+    // down rarely reach the end of what is loaded.
+    Q_INVOKABLE void readAheadOf(int row);
+    static constexpr int kReadAhead = 2 * kPageSize;
     // Starts over with the same reader ("Retry").
     Q_INVOKABLE void reload();
 
@@ -90,6 +94,7 @@ private:
     QList<QList<ChannelItem>> m_pages;  // by page number; empty when let go
     int m_count = 0;
     int m_pinnedPage = -1;
+    int m_readAheadOf = -kReadAhead - 1;  // none until a view tells
     mutable int m_shownPage = 0;          // the page of the row last asked for
     mutable QSet<int> m_rereading;        // pages being read again
     QHash<QString, double> m_progress;
