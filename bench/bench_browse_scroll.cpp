@@ -94,7 +94,8 @@ struct Figures {
 
 QQuickItem* findView(QQuickItem* root, QObject* model) {
     for (QQuickItem* item : root->findChildren<QQuickItem*>())
-        if (item->inherits("QQuickItemView") && item->property("model").value<QObject*>() == model)
+        if (item->inherits("QQuickItemView") && item->isVisible() && item->height() > 0 &&
+            item->property("model").value<QObject*>() == model)
             return item;
     return nullptr;
 }
@@ -105,6 +106,8 @@ bool waitFor(const std::function<bool()>& done, int ms) {
     while (!done()) {
         if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // No event loop runs here, so items let go with deleteLater() need this to go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
