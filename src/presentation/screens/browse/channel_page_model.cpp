@@ -69,6 +69,8 @@ int ChannelPageModel::indexOf(const QString& id) const {
 }
 
 void ChannelPageModel::readAheadOf(int row) {
+    // Every view starts on row 0, which the first page covers: reading on starts once it moves.
+    if (row <= 0) return;
     m_readAheadOf = row;
     if (m_count - row <= kReadAhead) loadMore();
 }
