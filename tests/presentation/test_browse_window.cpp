@@ -216,6 +216,16 @@ private slots:
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);
+        // The focused tile shows its frame.
+        QQuickItem* grid = nullptr;
+        for (QQuickItem* item : m_view->rootObject()->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickGridView") && item->isVisible()) grid = item;
+        QVERIFY(grid);
+        auto* current = grid->property("currentItem").value<QQuickItem*>();
+        QVERIFY(current);
+        auto* frame = current->findChild<QQuickItem*>(QStringLiteral("TvFocusHighlight"));
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->property("focused").toBool());
         shot("browse_movies_scrolled_" + tag);
         // Search: up to the sort button, up to the search field, type, Enter.
         key(Qt::Key_Left);

@@ -147,7 +147,8 @@ FocusScope {
             pane.entries.readAheadOf(currentIndex);
         }
 
-        delegate: Item {
+        // A focus scope of its own, so the tile inside keeps the focus the cell is given.
+        delegate: FocusScope {
             id: cell
             required property int index
             required property string name
