@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
@@ -6,6 +7,7 @@
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/app_identity.h"
@@ -23,9 +25,23 @@ Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
 using namespace stellacast;
 
+namespace {
+
+// For the cold-start benchmark (bench/browse_bench.sh): the wall clock of each start phase.
+void markStartPhase(const char* phase) {
+    static const bool bench = qEnvironmentVariableIsSet("STELLACAST_BENCH_FIRST_FRAME");
+    if (bench)
+        std::fprintf(stderr, "start phase %s at %lld ms since the epoch\n", phase,
+                     qlonglong(QDateTime::currentMSecsSinceEpoch()));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    markStartPhase("main");
     // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
+    markStartPhase("application");
     applyAppIdentity();
     // Ties the windows to the installed menu entry (its name and icon on Wayland docks).
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaly-player"));
@@ -52,6 +68,7 @@ int main(int argc, char** argv) {
     };
     QTextStream errors(stderr);
     if (const int status = programStartup(context).run(errors); status != 0) return status;
+    markStartPhase("startup-sequence");
 
     // The app root's own scope starts from the palette and layout read above, so the first
     // frame already has them.
@@ -68,6 +85,7 @@ int main(int argc, char** argv) {
         errors << "Tessaly Player could not start: the main window failed to load." << Qt::endl;
         return 1;
     }
+    markStartPhase("window-loaded");
     fullscreen.attachWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
     CloudSyncScheduler cloudSync(container);
     cloudSync.start();

@@ -13,6 +13,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "await_task.h"
+#include "core/theme/app_palette.h"
+#include "presentation/providers/theme_controller.h"
 #include "core/utils/app_identity.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/local_database_service.h"
@@ -214,6 +216,16 @@ private slots:
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);
+        // The focused tile shows its frame.
+        QQuickItem* grid = nullptr;
+        for (QQuickItem* item : m_view->rootObject()->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickGridView") && item->isVisible()) grid = item;
+        QVERIFY(grid);
+        auto* current = grid->property("currentItem").value<QQuickItem*>();
+        QVERIFY(current);
+        auto* frame = current->findChild<QQuickItem*>(QStringLiteral("TvFocusHighlight"));
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->property("focused").toBool());
         shot("browse_movies_scrolled_" + tag);
         // Search: up to the sort button, up to the search field, type, Enter.
         key(Qt::Key_Left);
@@ -253,6 +265,72 @@ ReorderScreen {
         QCOMPARE(order->items()[1].id, QStringLiteral("Music"));
         QVERIFY(order->canSave());
         shot("reorder_moved_1280x720");
+    }
+
+    // The panes, the guide sheet and the reorder screen in two palettes at every size, for the
+    // screenshots; nothing may warn while they draw (binding loops, unknown names).
+    void panesInPalettes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("palette");
+        for (const char* palette : {"red", "green"}) {
+            QTest::addRow("1280x720 %s", palette) << QSize(1280, 720) << palette;
+            QTest::addRow("1920x1080 %s", palette) << QSize(1920, 1080) << palette;
+            QTest::addRow("compact %s", palette) << QSize(860, 600) << palette;
+        }
+    }
+    void panesInPalettes() {
+        QFETCH(QSize, size);
+        QFETCH(QString, palette);
+        QTest::failOnWarning(QRegularExpression("Binding loop|TypeError|ReferenceError|Unable to assign"));
+        m_container->themeController()->setPalette(AppPalette::fromChoiceId(palette));
+        test::awaitTask(m_container->service<LocalDatabaseService>().setFavorite("live-3", true));
+        m_container->service<AppPreferencesService>().setLastSelectedGroup("live", "all");
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+
+        // Live TV: "Recently Viewed", "Favorites", then a search.
+        QVERIFY(show("live", size));
+        ContentBrowserController* b = browser();
+        QTRY_VERIFY(b->groupsLoaded());
+        QTRY_VERIFY(!b->selectedEntryId().isEmpty());
+        shot("look_live_" + tag);
+        b->chooseGroup(QStringLiteral("recent"));
+        QTRY_COMPARE(b->selectedKey(), QStringLiteral("recent"));
+        QTRY_VERIFY(b->paneEntries()->isStarted());
+        shot("look_live_recent_" + tag);
+        b->chooseGroup(QStringLiteral("favorites"));
+        QTRY_COMPARE(b->selectedKey(), QStringLiteral("favorites"));
+        QTRY_COMPARE(b->paneEntries()->rowCount(), 1);
+        shot("look_live_favorites_" + tag);
+        b->setSearchText(QStringLiteral("Kids"));
+        b->applySearchNow();
+        QTRY_VERIFY(b->paneEntries()->rowCount() > 0);
+        shot("look_live_search_" + tag);
+
+        QVERIFY(show("movie", size));
+        QTRY_VERIFY(browser()->groupsLoaded());
+        QTRY_VERIFY(browser()->entries()->rowCount() > 0);
+        shot("look_movies_" + tag);
+
+        QVERIFY(showQml("Item { GuideSheet { width: parent.width; anchors.bottom: parent.bottom; "
+                        "channel: ({id: \"live-1\", name: \"News 2\", category: \"live\"}) } }\n",
+                        size));
+        shot("look_guide_sheet_" + tag);
+        QVERIFY(showQml(R"(
+ReorderScreen {
+    focus: true
+    title: "Reorder Categories"
+    entries: [{"id": "News", "label": "News", "subtitle": "40 Live"},
+              {"id": "Kids", "label": "Kids & Family Entertainment Channels From Around The World",
+               "subtitle": "40 Live"},
+              {"id": "Music", "label": "Music", "subtitle": "40 Live"}]
+}
+)",
+                        size));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        shot("look_reorder_" + tag);
+        m_container->themeController()->setPalette(AppPalette::red());
+        m_container->service<AppPreferencesService>().setLastSelectedGroup("live", "all");
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "await_task.h"
 #include "browse_test_scope.h"
@@ -163,6 +164,51 @@ private slots:
         // Every row once, in the store's order for the default fragment.
         for (int i = 0; i < stored; ++i)
             QCOMPARE(list->entries()[i].id, QStringLiteral("m") + QString::number(i));
+    }
+
+    // Keys held down read ahead of the focused row. Scrolled to the end of a long list, only the
+    // pages near the rows shown and the selected entry's page stay in memory; a row whose page
+    // was let go reads it again when shown.
+    void longListKeepsFewPages() {
+        const int stored = 40 * ChannelPageModel::kPageSize + 7;
+        store(numbered(stored, ContentCategory::live, "G", "n"));
+        auto browser = open(ContentCategory::live);
+        ChannelPageModel* list = browser->entries();
+        const auto id = [list](int row) { return list->data(list->index(row), ChannelPageModel::IdRole); };
+        // The view's focus on row 5: pages are read on until two lie beyond it, and no further.
+        QCOMPARE(list->rowCount(), 60);
+        list->readAheadOf(5);
+        QVERIFY(eventually([&] { return list->rowCount() == 180 && !list->isLoading(); }));
+        QTest::qWait(50);
+        QCOMPARE(list->rowCount(), 180);
+        while (list->rowCount() < 700) test::awaitTask(list->loadMore());
+        test::awaitTask(browser->activate(650));
+        QCOMPARE(browser->selectedEntryId(), QStringLiteral("n650"));
+        while (list->hasMore()) {
+            id(list->rowCount() - 1);  // the view shows the last row
+            test::awaitTask(list->loadMore());
+        }
+        QCOMPARE(list->rowCount(), stored);
+        QVERIFY2(list->heldPages() <= ChannelPageModel::kHeldPages + 1,
+                 qPrintable(QString::number(list->heldPages())));
+        QCOMPARE(browser->selectedRow(), 650);
+        QCOMPARE(browser->selectedEntryName(), QStringLiteral("n 650"));
+        QCOMPARE(id(stored - 1), QVariant(QStringLiteral("n%1").arg(stored - 1)));
+
+        QVERIFY(!list->at(100));
+        QSignalSpy changed(list, &ChannelPageModel::dataChanged);
+        QCOMPARE(id(100), QVariant(QString()));
+        QCOMPARE(list->data(list->index(100), ChannelPageModel::PositionRole), QVariant(101));
+        QVERIFY(eventually([&] { return id(100) == QVariant(QStringLiteral("n100")); }));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 60);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), 119);
+        // Every held entry in row order, the selected one among them.
+        const QList<ChannelItem> held = list->entries();
+        QVERIFY(std::is_sorted(held.begin(), held.end(), [](const ChannelItem& a, const ChannelItem& b) {
+            return a.id.mid(1).toInt() < b.id.mid(1).toInt();
+        }));
+        QVERIFY(std::any_of(held.begin(), held.end(), [](const ChannelItem& e) { return e.id == "n650"; }));
     }
 
     // Groups: hidden ones dropped (but counted under "All"), the custom order applied, and

@@ -72,8 +72,7 @@ FocusScope {
                     pane.entries.requestMore();
             }
             onCurrentIndexChanged: {
-                if (currentIndex >= count - 8)
-                    pane.entries.requestMore();
+                pane.entries.readAheadOf(currentIndex);
             }
             // Focus comes back to the selected row (after the player, or a first restore).
             Connections {
@@ -180,6 +179,11 @@ FocusScope {
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Menu) {
                     pane.browser.addFavorite(currentIndex);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+                    // A screenful less one row, so the row at the edge stays in sight.
+                    const step = Math.max(1, Math.floor(height / 48) - 1);
+                    currentIndex = event.key === Qt.Key_PageDown ? Math.min(count - 1, currentIndex + step) : Math.max(0, currentIndex - step);
                     event.accepted = true;
                 } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                     if (event.isAutoRepeat && !longFired) {

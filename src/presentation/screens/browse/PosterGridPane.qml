@@ -144,11 +144,11 @@ FocusScope {
                 pane.entries.requestMore();
         }
         onCurrentIndexChanged: {
-            if (currentIndex >= count - 2 * columns)
-                pane.entries.requestMore();
+            pane.entries.readAheadOf(currentIndex);
         }
 
-        delegate: Item {
+        // A focus scope of its own, so the tile inside keeps the focus the cell is given.
+        delegate: FocusScope {
             id: cell
             required property int index
             required property string name
@@ -256,6 +256,11 @@ FocusScope {
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Menu) {
                 pane.browser.addFavorite(currentIndex);
+                event.accepted = true;
+            } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+                // Whole rows of tiles, as many as fit on screen.
+                const step = columns * Math.max(1, Math.floor(height / cellHeight));
+                currentIndex = event.key === Qt.Key_PageDown ? Math.min(count - 1, currentIndex + step) : Math.max(0, currentIndex - step);
                 event.accepted = true;
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 if (event.isAutoRepeat && !longFired) {

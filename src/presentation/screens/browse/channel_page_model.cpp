@@ -2,18 +2,31 @@
 
 #include <QPointer>
 #include <QDebug>
+#include <algorithm>
 
 namespace stellacast {
 
 ChannelPageModel::ChannelPageModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int ChannelPageModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant ChannelPageModel::data(const QModelIndex& index, int role) const {
+    if (index.parent().isValid() || index.row() < 0 || index.row() >= m_count) return {};
+    const int page = index.row() / kPageSize;
+    m_shownPage = page;
     const ChannelItem* item = at(index.row());
-    if (!item || index.parent().isValid()) return {};
+    if (!item) {
+        // Its page was let go: blank (of the right types) until it has been read again.
+        if (!m_rereading.contains(page)) const_cast<ChannelPageModel*>(this)->reread(page);
+        switch (role) {
+        case PositionRole: return index.row() + 1;
+        case ProgressRole: return -1.0;
+        case EntryRole: return QVariantMap();
+        default: return QString();
+        }
+    }
     switch (role) {
     case IdRole: return item->id;
     case Qt::DisplayRole:
@@ -36,13 +49,78 @@ QHash<int, QByteArray> ChannelPageModel::roleNames() const {
 }
 
 const ChannelItem* ChannelPageModel::at(int row) const {
-    return row >= 0 && row < m_entries.size() ? &m_entries[row] : nullptr;
+    if (row < 0 || row >= m_count) return nullptr;
+    const QList<ChannelItem>& page = m_pages[row / kPageSize];
+    const int inPage = row % kPageSize;
+    return inPage < page.size() ? &page[inPage] : nullptr;
+}
+
+QList<ChannelItem> ChannelPageModel::entries() const {
+    QList<ChannelItem> all;
+    for (const auto& page : m_pages) all.append(page);
+    return all;
 }
 
 int ChannelPageModel::indexOf(const QString& id) const {
-    for (int i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].id == id) return i;
+    for (int p = 0; p < m_pages.size(); ++p)
+        for (int i = 0; i < m_pages[p].size(); ++i)
+            if (m_pages[p][i].id == id) return p * kPageSize + i;
     return -1;
+}
+
+void ChannelPageModel::readAheadOf(int row) {
+    // Every view starts on row 0, which the first page covers: reading on starts once it moves.
+    if (row <= 0) return;
+    m_readAheadOf = row;
+    if (m_count - row <= kReadAhead) loadMore();
+}
+
+void ChannelPageModel::pin(int row) {
+    m_pinnedPage = row < 0 ? -1 : row / kPageSize;
+}
+
+int ChannelPageModel::heldPages() const {
+    return int(std::count_if(m_pages.begin(), m_pages.end(),
+                             [](const QList<ChannelItem>& page) { return !page.isEmpty(); }));
+}
+
+// Lets go of the pages farthest from the rows on screen until kHeldPages are left; the pinned
+// page and the last page (where the next one is appended) stay.
+void ChannelPageModel::releaseFarPages() {
+    int held = heldPages();
+    const int last = int(m_pages.size()) - 1;
+    for (int distance = int(m_pages.size()); held > kHeldPages && distance > kHeldPages / 2;
+         --distance)
+        for (int page : {m_shownPage - distance, m_shownPage + distance}) {
+            if (page < 0 || page >= last || page == m_pinnedPage || m_pages[page].isEmpty())
+                continue;
+            m_pages[page] = {};
+            m_pages[page].squeeze();
+            --held;
+        }
+}
+
+QCoro::Task<void> ChannelPageModel::reread(int page) {
+    if (!m_reader) co_return;
+    QPointer<ChannelPageModel> self(this);
+    const quint64 generation = m_generation;
+    m_rereading.insert(page);
+    QList<ChannelItem> entries;
+    try {
+        auto read = m_reader(page * kPageSize);
+        entries = co_await std::move(read);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Could not read a page of entries again:" << e.what();
+    }
+    if (!self || generation != m_generation) co_return;
+    m_rereading.remove(page);
+    const int first = page * kPageSize;
+    const int rows = std::min<int>(int(entries.size()), m_count - first);
+    if (rows <= 0 || page >= m_pages.size()) co_return;
+    entries.resize(rows);
+    m_pages[page] = std::move(entries);
+    emit dataChanged(index(first), index(first + rows - 1));
+    releaseFarPages();
 }
 
 void ChannelPageModel::setProgress(const QString& id, double fraction) {
@@ -59,7 +137,12 @@ void ChannelPageModel::reset(PageReader reader) {
 void ChannelPageModel::reload() {
     ++m_generation;  // a page still being read belongs to the old list
     beginResetModel();
-    m_entries.clear();
+    m_pages.clear();
+    m_count = 0;
+    m_pinnedPage = -1;
+    m_readAheadOf = -kReadAhead - 1;
+    m_shownPage = 0;
+    m_rereading.clear();
     m_progress.clear();
     endResetModel();
     m_loading = false;
@@ -74,7 +157,7 @@ QCoro::Task<void> ChannelPageModel::loadMore() {
     if (m_loading || !m_hasMore || !m_reader) co_return;
     QPointer<ChannelPageModel> self(this);
     const quint64 generation = m_generation;
-    const int offset = int(m_entries.size());
+    const int offset = m_count;
     m_loading = true;
     emit loadingChanged();
     QList<ChannelItem> page;
@@ -101,13 +184,17 @@ QCoro::Task<void> ChannelPageModel::loadMore() {
     }
     m_hasMore = page.size() == kPageSize;
     if (!page.isEmpty()) {
-        beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + page.size()) - 1);
-        m_entries.append(page);
+        beginInsertRows({}, m_count, m_count + int(page.size()) - 1);
+        m_count += int(page.size());
+        m_pages.append(std::move(page));
         endInsertRows();
+        releaseFarPages();
         emit countChanged();
     }
     emit loadingChanged();
     emit pageLoaded(first);
+    if (self && generation == m_generation && m_hasMore && m_count - m_readAheadOf <= kReadAhead)
+        loadMore();
 }
 
 }  // namespace stellacast

@@ -81,8 +81,15 @@ ContentBrowserController::ContentBrowserController(QObject* parent)
             loadProgress(ids);
         }
     });
-    connect(m_entries, &ChannelPageModel::countChanged, this,
-            &ContentBrowserController::selectionChanged);
+    // A page matters to the selection only when it brings (or drops) the selected row: telling
+    // the screen after every page would rebuild the preview pane each time.
+    connect(m_entries, &ChannelPageModel::countChanged, this, [this] {
+        const int row = selectedRow();
+        if (row == m_selectedRowSeen) return;
+        m_selectedRowSeen = row;
+        m_entries->pin(row);
+        emit selectionChanged();
+    });
     connect(&m_pane, &KeyedPages::errorChanged, this, &ContentBrowserController::paneErrorChanged);
     connect(&m_refreshes, &RefreshFollower::refreshSucceeded, this,
             &ContentBrowserController::refreshFinished);
@@ -204,6 +211,7 @@ void ContentBrowserController::rebuild() {
         if (identity != m_listIdentity) {
             m_listIdentity = identity;
             m_selectedId.clear();
+            m_selectedRowSeen = -1;
             m_restoreDone = false;
             ++m_previewKey;
             const std::optional<QString> group = listGroup();
@@ -303,11 +311,17 @@ QCoro::Task<void> ContentBrowserController::restoreSelection() {
 void ContentBrowserController::setSelection(const ChannelItem* item) {
     m_selectedId = item ? item->id : QString();
     ++m_previewKey;
+    m_selectedRowSeen = selectedRow();
+    m_entries->pin(m_selectedRowSeen);  // the preview and the restored focus keep their row
     emit selectionChanged();
 }
 
 int ContentBrowserController::selectedRow() const {
-    return m_selectedId.isEmpty() ? -1 : m_entries->indexOf(m_selectedId);
+    if (m_selectedId.isEmpty()) return -1;
+    // Pages are only appended, so the row last seen stays right until the list starts over.
+    const ChannelItem* seen = m_entries->at(m_selectedRowSeen);
+    if (seen && seen->id == m_selectedId) return m_selectedRowSeen;
+    return m_entries->indexOf(m_selectedId);
 }
 
 QString ContentBrowserController::selectedEntryName() const {

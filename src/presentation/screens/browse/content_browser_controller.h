@@ -168,6 +168,7 @@ private:
     QString m_listIdentity;
     KeyedPages m_pane;  // the search, favorites or recently viewed pane
     QString m_selectedId;
+    int m_selectedRowSeen = -1;  // the selected row as the screen was last told
     int m_previewKey = 0;
     bool m_restoreDone = false;
     quint64 m_groupGeneration = 0;

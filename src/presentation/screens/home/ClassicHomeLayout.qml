@@ -7,8 +7,13 @@ FocusScope {
     id: layout
     required property MainMenuController controller
     required property DeviceInfo device
-    readonly property var m: controller.classicMetrics(Window.height > 0 ? Window.height : height,
-                                                       gridArea.width, gridArea.height)
+    readonly property real windowHeight: Window.height > 0 ? Window.height : height
+    // What sizes the frame around the grid (margins, title, status bar) comes from the window
+    // height alone; the tiles' sizes come from the space the frame leaves. Kept apart, so the
+    // frame never waits on the grid it sizes.
+    readonly property var frame: controller.classicMetrics(windowHeight, 0, 0)
+    readonly property var m: controller.classicMetrics(windowHeight, gridArea.width, gridArea.height)
+    readonly property real statusWidth: controller.classicMetrics(windowHeight, gridArea.width, 0).gridWidth
     readonly property var colors: AppContainer.colors
     readonly property color tileFill: Qt.alpha(colors.accent, 0.85)
     readonly property color tileFillEnd: colors.accentDeep
@@ -19,24 +24,24 @@ FocusScope {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: layout.m.margin
-        spacing: layout.m.compact ? 6 : 12
+        anchors.margins: layout.frame.margin
+        spacing: layout.frame.compact ? 6 : 12
 
         Column {
             Layout.alignment: Qt.AlignHCenter
-            spacing: layout.m.compact ? 2 : 6
+            spacing: layout.frame.compact ? 2 : 6
             AppLogo {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: layout.m.logoSize
-                height: layout.m.logoSize
+                width: layout.frame.logoSize
+                height: layout.frame.logoSize
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "TESSALY PLAYER"
                 color: layout.colors.accent
-                font.pixelSize: layout.m.titleSize
+                font.pixelSize: layout.frame.titleSize
                 font.weight: Font.Bold
-                font.letterSpacing: layout.m.compact ? 2 : 4
+                font.letterSpacing: layout.frame.compact ? 2 : 4
             }
         }
 
@@ -180,7 +185,7 @@ FocusScope {
         // The status bar: the device box takes the free width, the clock sits on the right.
         RowLayout {
             Layout.fillWidth: true
-            Layout.maximumWidth: Math.max(layout.m.gridWidth, 0)
+            Layout.maximumWidth: Math.max(layout.statusWidth, 0)
             Layout.alignment: Qt.AlignHCenter
             spacing: 12
             Item {
@@ -191,7 +196,7 @@ FocusScope {
                     device: layout.device
                     width: Math.min(implicitWidth, parent.width)
                     height: parent.height
-                    scale_: layout.m.compact ? 0.85 : 1
+                    scale_: layout.frame.compact ? 0.85 : 1
                 }
             }
             HomeClockCard {
@@ -201,7 +206,7 @@ FocusScope {
                 dateLine: clock.dateLine
                 timeLine: clock.timeLine
                 extraLine: layout.controller.expiryLine
-                scale_: layout.m.compact ? 0.8 : 1
+                scale_: layout.frame.compact ? 0.8 : 1
             }
         }
     }

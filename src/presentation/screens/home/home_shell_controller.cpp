@@ -1,6 +1,10 @@
 #include "presentation/screens/home/home_shell_controller.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QTimer>
+#include <cstdio>
 
 #include "data/services/local_database_service.h"
 #include "data/services/session_secure_store.h"
@@ -25,6 +29,13 @@ void HomeShellController::setShown(bool shown) {
 }
 
 void HomeShellController::firstFrameShown() {
+    // For the cold-start benchmark (bench/browse_bench.sh): the wall clock of this frame, and
+    // with "quit" the run ends here.
+    if (const QByteArray bench = qgetenv("STELLACAST_BENCH_FIRST_FRAME"); !bench.isEmpty()) {
+        std::fprintf(stderr, "home first frame at %lld ms since the epoch\n",
+                     qlonglong(QDateTime::currentMSecsSinceEpoch()));
+        if (bench == "quit") QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
     start();
 }
 
