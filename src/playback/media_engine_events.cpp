@@ -138,7 +138,10 @@ void MediaEngine::handleFileLoaded() {
 }
 
 void MediaEngine::handleEndFile(const mpv_event_end_file* end) {
-    const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+    // Without a sound device mpv plays the picture alone and reports the missing audio output
+    // as the file's error when it ends; the stream itself played, so it ends normally.
+    const bool failed =
+        end->reason == MPV_END_FILE_REASON_ERROR && end->error != MPV_ERROR_AO_INIT_FAILED;
     const QString text = !m_lastErrorLog.isEmpty()
                              ? m_lastErrorLog
                              : QString::fromUtf8(mpv_error_string(failed ? end->error : 0));

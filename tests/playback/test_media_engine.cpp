@@ -148,6 +148,23 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 0);
     }
 
+    // Where no sound device opens, the picture plays alone and the stream still ends normally:
+    // the missing sound is no playback error.
+    void endsNormallyWithoutSoundDevice() {
+        MediaEngineConfiguration configuration;
+        configuration.extraOptions = {
+            {QStringLiteral("vo"), QStringLiteral("null")},
+            {QStringLiteral("ao"), QStringLiteral("alsa")},
+            {QStringLiteral("audio-device"), QStringLiteral("alsa/stellacast-no-such-device")}};
+        MediaEngine engine(configuration);
+        QSignalSpy errors(&engine, &MediaEngine::errorOccurred);
+        test::awaitTask(engine.open(m_server.url(QStringLiteral("/clip.mkv")).toString()));
+        QTRY_VERIFY(engine.state().playing);
+        test::awaitTask(engine.seek(11000ms));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.state().playing, 20000);
+        QCOMPARE(errors.size(), 0);
+    }
+
     void newerOpenReplacesOlder() {
         MediaEngine engine(headless());
         test::FixtureResponse stall;

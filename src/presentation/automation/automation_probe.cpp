@@ -31,6 +31,10 @@ bool isShown(const QQuickItem* item) {
 }
 
 QString textOf(const QObject* object) {
+    // What a password field holds is never told, only that it holds something.
+    const QVariant echo = object->property("echoMode");
+    if (echo.isValid() && echo.toInt() != 0)
+        return object->property("text").toString().isEmpty() ? QString() : QStringLiteral("•••");
     const QVariant text = object->property("text");
     return text.typeId() == QMetaType::QString ? text.toString().trimmed() : QString();
 }
@@ -52,24 +56,30 @@ QJsonArray shownTexts(QQuickItem* root, const QRectF& area, int limit) {
     return texts;
 }
 
+// The item the user sees as focused: the focus frame around the focused control when there is
+// one (rows and tiles draw it), else a list's current row, else the focused item itself.
+QQuickItem* shownFocus(QQuickItem* item) {
+    int levels = 0;
+    for (QQuickItem* up = item; up && levels < 4; up = up->parentItem(), ++levels)
+        if (up->objectName() == QLatin1String("TvFocusHighlight")) return up;
+    if (auto* current = qvariant_cast<QQuickItem*>(item->property("currentItem"))) return current;
+    return item;
+}
+
 QJsonObject describeFocus(QQuickItem* item, const QRectF& area) {
     QJsonObject focus;
     if (!item) return focus;
     focus[QStringLiteral("type")] = QString::fromLatin1(item->metaObject()->className());
     focus[QStringLiteral("name")] = item->objectName();
     focus[QStringLiteral("text")] = textOf(item);
-    // Tiles and rows name themselves by a label or a title rather than a text.
-    for (const char* name : {"label", "title"}) {
-        const QVariant value = item->property(name);
-        if (value.typeId() == QMetaType::QString)
-            focus[QString::fromLatin1(name)] = value.toString();
-    }
-    // A list keeps the focus itself and marks its current row; the row is what the user sees.
-    QQuickItem* shown = item;
-    if (auto* current = qvariant_cast<QQuickItem*>(item->property("currentItem"))) {
-        shown = current;
-        focus[QStringLiteral("currentName")] = current->objectName();
-    }
+    QQuickItem* shown = shownFocus(item);
+    // Rows, tiles and fields name themselves by one of these.
+    for (QQuickItem* named : {item, shown})
+        for (const char* name : {"label", "title", "key", "placeholderText"}) {
+            const QVariant value = named->property(name);
+            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+                focus[QString::fromLatin1(name)] = value.toString();
+        }
     focus[QStringLiteral("texts")] = shownTexts(shown, area, 12);
     QJsonArray path;
     for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
