@@ -218,13 +218,18 @@ def movies(walk):
     walk.player.keys("Right")
     walk.step("movie-detail", "a movie's detail page with Watch Now",
               both(screen("ContentDetail"), focus_shows("Watch Now")), keys=["Return"])
-    walk.step("movie-plays", "the movie playing", both(screen("Player"), video_playing(2500)),
+    walk.step("movie-plays", "the movie playing", both(screen("Player"), video_playing(500)),
               keys=["Return"], timeout=60)
+    # The question comes for a movie left after its first ten seconds: skip ahead.
+    walk.step("movie-skipped", "the movie playing after its tenth second",
+              lambda s: any(v["positionMs"] > 10500 and v["playing"] for v in s["video"]),
+              keys=["Right"], timeout=30)
     walk.step("movie-back", "the detail page again", screen("ContentDetail"), keys=["Escape"])
     walk.step("resume-question", "the question whether to continue watching",
               dialog_open("Continue watching?"), keys=["Return"])
-    walk.step("resumed", "the movie playing on from where it was left",
-              both(screen("Player"), video_playing(2000)), keys=["Return"], timeout=60)
+    walk.step("resumed", "the movie going on from its tenth second",
+              both(screen("Player"), lambda s: not s["dialog"]["open"] and any(
+                  v["positionMs"] > 9000 for v in s["video"])), keys=["Return"], timeout=60)
     walk.step("movie-closed", "the detail page again", screen("ContentDetail"), keys=["Escape"])
     walk.step("movies-again", "the movie posters", screen("ContentBrowser"), keys=["Escape"])
     walk.step("home-after-movies", "the home screen", screen("Home"), keys=["Escape"])
@@ -425,10 +430,10 @@ def main():
         walkthrough(walk, services.demo_base)
         status = 0
     except StepFailed as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
         if player:
             print(f"player log: {open(player.log.name, errors='replace').read()[-4000:]}",
                   file=sys.stderr)
+        print(f"FAILED: {failure}", file=sys.stderr)
     finally:
         if args.keep:
             input("press Enter to stop")
