@@ -114,8 +114,12 @@ class Player:
         env["STELLACAST_CLOUD_URL"] = cloud_url
         env["QT_QPA_PLATFORM"] = "xcb"
         self.log = open(os.path.join(work, "player.log"), "wb")
-        self.process = subprocess.Popen([executable], env=env, stdout=self.log,
-                                        stderr=self.log)
+        command = [executable]
+        # For a look at a crash by hand: the player under gdb, its backtrace in player.log.
+        if os.environ.get("STELLACAST_E2E_GDB"):
+            command = ["gdb", "-batch", "-ex", "run", "-ex", "thread apply all bt 20",
+                       "--args", executable]
+        self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log)
         self.window = None
         self.connection = None
 
@@ -127,9 +131,11 @@ class Player:
         def found():
             if not self.running():
                 raise StepFailed("the player exited (see player.log)")
-            ids = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                capture_output=True, text=True).stdout.split()
+            owner = ["--pid", str(self.process.pid)]
+            if os.environ.get("STELLACAST_E2E_GDB"):
+                owner = ["--name", "^Tessaly Player$"]
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", *owner],
+                                 capture_output=True, text=True).stdout.split()
             best, best_area = None, 0
             for wid in ids:
                 geometry = subprocess.run(["xdotool", "getwindowgeometry", wid],

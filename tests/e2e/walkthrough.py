@@ -144,6 +144,11 @@ def focus_in(name):
         s.get("focus", {}).get("name") == name
 
 
+def chosen(state):
+    """The focused row is the chosen one."""
+    return state.get("focus", {}).get("selected") is True
+
+
 def dialog_open(title):
     return lambda s: s.get("dialog", {}).get("open") and s["dialog"].get("title") == title
 
@@ -158,6 +163,21 @@ def pictures_differ(walk, name, first, second):
         walk.failed_shot(name)
         raise StepFailed(f"step {name}: expected a moving picture, but two screenshots "
                          "1.5 s apart are the same")
+
+
+def reach(walk, name, what, target, keys, limit=5):
+    """Moves the focus to the item named `target`, pressing each of `keys` in turn until it
+    gets there (home layouts remember where the focus was)."""
+    for key in keys[:-1]:
+        for _ in range(limit):
+            if focus_in(target)(walk.look()):
+                return
+            before = walk.look().get("focus")
+            walk.player.keys(key)
+            time.sleep(0.4)
+            if walk.look().get("focus") == before:
+                break  # this key leads nowhere further
+    walk.press_until(name, what, keys[-1], focus_in(target), limit=limit)
 
 
 def add_m3u_and_load(walk, demo_base):
@@ -267,8 +287,8 @@ def settings(walk):
     walk.step("palettes", "the palette choices", sheet("SettingsChoiceSheet"), keys=["Return"])
     walk.press_until("palette-blue", "the Blue palette", "Down", focus_in("choice_blue"),
                      limit=4)
-    walk.step("palette-chosen", "Blue ticked", both(focus_in("choice_blue"),
-                                                    focus_shows("check")), keys=["Return"])
+    walk.step("palette-chosen", "Blue chosen", both(focus_in("choice_blue"), chosen),
+              keys=["Return"])
     walk.step("palette-closed", "the settings screen", screen("Settings"), keys=["Escape"])
     walk.press_until("home-theme-card", "the Home Theme card", "Right",
                      focus_in("settings_card_homeTheme"), limit=3)
@@ -276,8 +296,8 @@ def settings(walk):
               keys=["Return"])
     walk.press_until("layout-dashboard", "the dashboard layout", "Down",
                      focus_in("choice_dashboard"), limit=4)
-    walk.step("layout-chosen", "the dashboard layout ticked",
-              both(focus_in("choice_dashboard"), focus_shows("check")), keys=["Return"])
+    walk.step("layout-chosen", "the dashboard layout chosen",
+              both(focus_in("choice_dashboard"), chosen), keys=["Return"])
     walk.step("layout-closed", "the settings screen", screen("Settings"), keys=["Escape"])
 
 
@@ -310,7 +330,7 @@ def parental_pin(walk):
 
 
 def adult_group(walk):
-    walk.press_until("live-tile", "the Live TV tile", "Down", focus_in("home_live"), limit=3)
+    reach(walk, "live-tile", "the Live TV tile", "home_live", ("Down", "Left"))
     walk.step("live-again", "Live TV", screen("ContentBrowser"), keys=["Return"], timeout=60)
     walk.player.keys("Left")
     walk.press_until("group-adult", "the adult group", "Down", focus_shows("XXX Adult"),
@@ -353,13 +373,14 @@ def add_xtream(walk, demo_base):
     walk.step("xtream-added", "the Xtream playlist card",
               both(screen("Playlists"), focus_shows("Demo (Xtream)")), keys=["Return"],
               timeout=60)
-    walk.step("xtream-loaded", "the home screen with the Xtream playlist loaded",
-              screen("Home"), keys=["Return"], timeout=120)
+    # Chosen from a playlists screen opened by the settings, it loads and goes back there.
+    walk.step("xtream-loaded", "the settings screen after loading the Xtream playlist",
+              screen("Settings"), keys=["Return"], timeout=120)
+    walk.step("home-xtream", "the home screen", screen("Home"), keys=["Escape"])
 
 
 def guide(walk):
-    walk.press_until("live-tile-xtream", "the Live TV tile", "Down", focus_in("home_live"),
-                     limit=3)
+    reach(walk, "live-tile-xtream", "the Live TV tile", "home_live", ("Down", "Left"))
     walk.step("live-xtream", "Live TV of the Xtream playlist with the preview playing",
               both(screen("ContentBrowser"), video_playing()), keys=["Return"], timeout=60)
     walk.player.keys("Right")
@@ -373,7 +394,7 @@ def guide(walk):
 
 
 def exit_player(walk):
-    walk.press_until("exit-tile", "the Exit tile", "Down", focus_in("home_exit"), limit=6)
+    reach(walk, "exit-tile", "the Exit tile", "home_side_exit", ("Right", "Down"))
     walk.step("exit-question", "the exit confirmation",
               lambda s: s.get("dialog", {}).get("open"), keys=["Return"])
     walk.player.keys("Return")

@@ -81,6 +81,17 @@ QJsonObject describeFocus(QQuickItem* item, const QRectF& area) {
                 focus[QString::fromLatin1(name)] = value.toString();
         }
     focus[QStringLiteral("texts")] = shownTexts(shown, area, 12);
+    // Whether the focused row or tile is the chosen one (a sheet's choice, a switch).
+    int levels = 0;
+    for (QQuickItem* up = item; up && levels < 4; up = up->parentItem(), ++levels) {
+        const QVariant selected = up->property("selected");
+        const QVariant checked = up->property("checked");
+        const QVariant& mark = selected.typeId() == QMetaType::Bool ? selected : checked;
+        if (mark.typeId() == QMetaType::Bool) {
+            focus[QStringLiteral("selected")] = mark.toBool();
+            break;
+        }
+    }
     QJsonArray path;
     for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
         if (!parent->objectName().isEmpty()) path.append(parent->objectName());
