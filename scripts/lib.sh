@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-material-design-icons-iconfont
   libcpp-httplib-dev libpq-dev libsimdjson-dev postgresql python3 python3-selenium chromium
   chromium-driver wrk fonts-dejavu-core libglib2.0-bin mpv
-  desktop-file-utils appstream
+  desktop-file-utils appstream xdotool imagemagick
 )
 
 as_root() {

@@ -16,6 +16,7 @@
 #include "data/services/keychain_secure_store.h"
 #include "data/services/parental_control_service.h"
 #include "data/services/session_secure_store.h"
+#include "presentation/automation/automation_probe.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
 #include "presentation/providers/startup_sequence.h"
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     markStartPhase("window-loaded");
-    fullscreen.attachWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    fullscreen.attachWindow(window);
+    // Only for end-to-end tests, and only when the environment names its socket.
+    AutomationProbe::startIfRequested(appScope, window, &engine);
     CloudSyncScheduler cloudSync(container);
     cloudSync.start();
     return app.exec();

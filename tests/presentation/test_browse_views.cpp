@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -213,9 +214,14 @@ private slots:
         guide.setContainer(m_container);
         guide.setClock([now] { return now; });
         guide.setTimeZone(QTimeZone(2 * 3600));
+        QSignalSpy channelChanges(&guide, &GuideController::channelChanged);
         guide.setChannel(toVariantMap(channel.toJson()));
         test::awaitTask(guide.fetchNow());
         QVERIFY(guide.hasNow());
+        // The programme's arrival is no new channel (the line reloads on new channels).
+        QCOMPARE(channelChanges.size(), 1);
+        test::awaitTask(guide.fetchNow());
+        QCOMPARE(channelChanges.size(), 1);
         QCOMPARE(guide.nowTitle(), QStringLiteral("Late News"));
 
         test::awaitTask(guide.fetchGuide());

@@ -10,7 +10,7 @@ namespace stellacast::demo {
 namespace {
 
 // Bump when the clips change, so an older cache is not reused.
-const QString kMediaVersion = QStringLiteral("v3");
+const QString kMediaVersion = QStringLiteral("v4");
 
 void runFfmpeg(const QStringList& args, const QString& workDir) {
     QProcess ffmpeg;

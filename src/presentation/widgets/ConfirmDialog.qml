@@ -17,6 +17,10 @@ Dialog {
         }
     }
 
+    // Opens with the keys on the confirming button, so Enter answers at once and the arrows
+    // move between the two buttons.
+    onOpened: confirmButton.forceActiveFocus()
+
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true
@@ -40,6 +44,21 @@ Dialog {
         color: AppContainer.colors.surfaceRaised
     }
 
+    // The title on the dialog's own colour (the style's header band would be a shade darker).
+    header: Label {
+        text: dialog.title
+        visible: text !== ""
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 22
+        bottomPadding: 4
+        font.pixelSize: 16
+        font.weight: Font.Bold
+        color: AppContainer.colors.textPrimary
+        elide: Text.ElideRight
+        background: null
+    }
+
     Label {
         width: parent.width
         text: dialog.dialogs.message
@@ -50,14 +69,24 @@ Dialog {
     footer: DialogButtonBox {
         background: null
         OutlinedButton {
+            id: cancelButton
             text: dialog.dialogs.cancelLabel
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Keys.onRightPressed: confirmButton.forceActiveFocus()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            DialogFocusFrame {}
         }
         FilledButton {
+            id: confirmButton
             text: dialog.dialogs.confirmLabel
             danger: dialog.dialogs.destructive
             focus: true
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Keys.onLeftPressed: cancelButton.forceActiveFocus()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            DialogFocusFrame {}
         }
     }
 }

@@ -66,6 +66,9 @@ FocusScope {
             highlightMoveDuration: 0
             ScrollBar.vertical: ScrollBar {}
             property bool longFired: false
+            // Enter went down here: a release left over from a press elsewhere (the key that
+            // moved the keys here) chooses nothing.
+            property bool enterDown: false
 
             onContentYChanged: {
                 if (contentHeight > 0 && contentY + height >= contentHeight - 300)
@@ -186,7 +189,9 @@ FocusScope {
                     currentIndex = event.key === Qt.Key_PageDown ? Math.min(count - 1, currentIndex + step) : Math.max(0, currentIndex - step);
                     event.accepted = true;
                 } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    if (event.isAutoRepeat && !longFired) {
+                    if (!event.isAutoRepeat)
+                        enterDown = true;
+                    else if (!longFired) {
                         longFired = true;
                         pane.browser.addFavorite(currentIndex);
                     }
@@ -195,9 +200,10 @@ FocusScope {
             }
             Keys.onReleased: event => {
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat) {
-                    if (!longFired)
+                    if (enterDown && !longFired)
                         pane.browser.activateEntry(currentIndex);
                     longFired = false;
+                    enterDown = false;
                     event.accepted = true;
                 }
             }

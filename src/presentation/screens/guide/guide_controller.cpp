@@ -23,6 +23,7 @@ void GuideController::setChannel(const QVariantMap& channel) {
     } catch (const std::exception& e) {
         qWarning().noquote() << "A guide was asked for an unreadable channel:" << e.what();
     }
+    emit channelChanged();
     emit changed();
 }
 

@@ -24,7 +24,7 @@ class GuideController : public QObject {
     QML_ELEMENT
     Q_MOC_INCLUDE("presentation/providers/app_container.h")
     Q_PROPERTY(stellacast::AppContainer* container MEMBER m_container NOTIFY changed)
-    Q_PROPERTY(QVariantMap channel READ channel WRITE setChannel NOTIFY changed)
+    Q_PROPERTY(QVariantMap channel READ channel WRITE setChannel NOTIFY channelChanged)
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool hasNow READ hasNow NOTIFY changed)
     Q_PROPERTY(QString nowTitle READ nowTitle NOTIFY changed)
@@ -60,6 +60,9 @@ public:
 
 signals:
     void changed();
+    // Only a new channel: views reload the programme on it, which must not announce a new
+    // channel again (a programme already at hand would loop).
+    void channelChanged();
 
 private:
     QDateTime now() const;

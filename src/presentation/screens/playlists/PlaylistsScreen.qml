@@ -201,6 +201,9 @@ FocusScope {
                         readonly property bool selected: !isAddCard && controller.selectedId === playlistId
                         readonly property bool blocked: !isAddCard && controller.anyLoading
                         property bool longPressed: false
+                        // Enter went down on this card: a release left over from a press elsewhere (Save in
+                        // the add sheet, which hands the keys to the new card) opens nothing.
+                        property bool enterDown: false
 
                         width: metrics.tileWidth
                         height: metrics.tileHeight
@@ -225,7 +228,9 @@ FocusScope {
                                 event.accepted = true;
                             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                                 // Held down: the long press (options).
-                                if (event.isAutoRepeat && !tile.longPressed) {
+                                if (!event.isAutoRepeat)
+                                    tile.enterDown = true;
+                                else if (!tile.longPressed) {
                                     tile.longPressed = true;
                                     tile.options();
                                 }
@@ -235,9 +240,10 @@ FocusScope {
                         Keys.onReleased: event => {
                             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                     && !event.isAutoRepeat) {
-                                if (!tile.longPressed)
+                                if (tile.enterDown && !tile.longPressed)
                                     tile.activate();
                                 tile.longPressed = false;
+                                tile.enterDown = false;
                                 event.accepted = true;
                             }
                         }
