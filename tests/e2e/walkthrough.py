@@ -72,7 +72,9 @@ class Walk:
         # Let transitions settle before the picture is taken.
         time.sleep(0.6)
         self.player.screenshot(self.shot_path(name))
-        print(f"step {self.count:02d} {name}: ok", flush=True)
+        focus = (state or {}).get("focus", {})
+        print(f"step {self.count:02d} {name}: ok (focus {focus.get('name')!r} "
+              f"showing {focus.get('texts', [])[:2]})", flush=True)
         return state
 
     def failed_shot(self, name):
