@@ -252,7 +252,8 @@ private Q_SLOTS:
     }
 
     // Progress is written at most once per 5 seconds; a report of 0 writes nothing but still
-    // starts a new window. Reports are driven through a borrowed engine at chosen clock times.
+    // starts a new window; closing writes what the throttle held back. Reports are driven through
+    // a borrowed engine at chosen clock times.
     void progressThrottle_data() {
         QTest::addColumn<QList<qint64>>("clockMs");
         QTest::addColumn<QList<qint64>>("positionMs");
@@ -293,7 +294,10 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1 + writes);
         for (const auto& arguments : ended) QCOMPARE(arguments.at(0).toBool(), true);
         QCOMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(storedMs)));
+        // Closing saves what the throttle held back: the last position reported.
         session->close();
+        QTRY_COMPARE(session->historyWritesInFlight(), 0);
+        QCOMPARE(storedPosition(item.id), std::optional(std::chrono::milliseconds(positionMs.last())));
     }
 
     // The window, and with it the dialogs service, can go while a session still loads: the

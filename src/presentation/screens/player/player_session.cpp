@@ -210,6 +210,7 @@ void PlayerSession::copyEngineState() {
 ChannelItem PlayerSession::close() {
     if (!m_shown) return m_current;
     m_shown = false;
+    saveFinalProgress();
     m_controlsTimer.stop();
     m_stall.setWaiting(false);
     for (QMetaObject::Connection& subscription : m_subscriptions) disconnect(subscription);

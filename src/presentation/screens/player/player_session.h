@@ -151,6 +151,7 @@ private:
     void subscribe();
     void copyEngineState();
     void persistProgress(std::chrono::milliseconds position);
+    void saveFinalProgress();
     QCoro::Task<bool> confirmContinueWatching(ChannelItem item, std::chrono::milliseconds position);
     void applyScaling();
     void requestPlatformModes();
@@ -198,6 +199,7 @@ private:
     std::optional<int> m_height;
     // The epoch, so that the first position report is saved at once.
     QDateTime m_lastProgressSave = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<std::chrono::milliseconds> m_savedPosition;  // the last position written
     int m_loadGeneration = 0;
     int m_runningLoads = 0;
     int m_historyWritesInFlight = 0;

@@ -138,8 +138,19 @@ void PlayerSession::persistProgress(std::chrono::milliseconds position) {
     if (m_lastProgressSave.msecsTo(now) < kProgressInterval.count()) return;
     m_lastProgressSave = now;
     if (position <= std::chrono::milliseconds(0)) return;
+    m_savedPosition = position;
     QString id = m_current.id;
     writeHistory(m_services.database->markWatched(std::move(id), m_duration, position));
+}
+
+// Progress is saved at most every 5 s while playing; what came after the last save is saved
+// when the player closes, so an entry closed right after a skip reopens where it was left.
+void PlayerSession::saveFinalProgress() {
+    if (m_loading || !m_services.database || m_current.id.isEmpty()) return;
+    if (m_position <= std::chrono::milliseconds(0) || m_savedPosition == m_position) return;
+    m_savedPosition = m_position;
+    QString id = m_current.id;
+    writeHistory(m_services.database->markWatched(std::move(id), m_duration, m_position));
 }
 
 void PlayerSession::touchWatched(const QString& id) {
