@@ -12,8 +12,8 @@ namespace stellacast {
 
 class AppContainer;
 
-// Decides when and to what the splash gives way. It needs no user action: it stays long enough
-// to be seen once the first frame is up, and until the library has opened, then asks the
+// Decides when and to what the splash gives way. It needs no user action: it stays until its
+// first frame is up and the library has opened (plus an optional hold), then asks the
 // navigator to make the home shell the root screen (or the library-problem screen, when the
 // library cannot be opened).
 class SplashController : public QObject {
@@ -22,7 +22,9 @@ class SplashController : public QObject {
     Q_PROPERTY(int holdMs READ holdMs WRITE setHoldMs NOTIFY holdMsChanged)
     Q_PROPERTY(stellacast::AppContainer* container READ container WRITE setContainer)
 public:
-    static constexpr int kDefaultHoldMs = 900;
+    // No hold: the home screen is what a user waits for, and the splash's first frame has
+    // already shown that the player is starting.
+    static constexpr int kDefaultHoldMs = 0;
 
     explicit SplashController(QObject* parent = nullptr);
 
