@@ -343,9 +343,9 @@ def adult_group(walk):
     walk.step("adult-unlocked", "the adult group's channels",
               both(lambda s: "PinDialog" not in s["sheets"], focus_shows("XXX Adult")),
               keys=["Return"], timeout=30)
-    walk.player.keys("Right")
-    walk.step("adult-preview", "an adult channel's preview playing", video_playing(500),
-              keys=["Return"], timeout=60)
+    walk.player.keys("Right", "Down")
+    walk.step("adult-preview", "an adult channel's preview playing, its row focused",
+              both(video_playing(500), chosen), keys=["Return"], timeout=60)
     walk.step("home-after-adult", "the home screen", screen("Home"), keys=["Escape"])
 
 

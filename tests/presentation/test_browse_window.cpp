@@ -23,6 +23,7 @@
 #include "presentation/providers/app_container.h"
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
+#include "presentation/screens/browse/parental_gate.h"
 #include "presentation/screens/reorder/reorder_controller.h"
 #include "recording_ui_services.h"
 #include "test_main.h"
@@ -66,6 +67,16 @@ class TestBrowseWindow : public QObject {
                 if (i % 3 != 2) item.logoUrl = m_pictures.url(QStringLiteral("/logo.png")).toString();
                 items.append(item);
             }
+        for (int i = 0; i < 4; ++i) {
+            ChannelItem item;
+            item.id = QStringLiteral("adult-%1").arg(i);
+            item.playlistId = "p1";
+            item.name = QStringLiteral("Late %1").arg(i + 1);
+            item.streamUrl = "http://127.0.0.1:9/" + item.id;
+            item.category = ContentCategory::live;
+            item.groupName = QStringLiteral("XXX Adult");
+            items.append(item);
+        }
         for (int i = 0; i < 130; ++i) {
             ChannelItem item;
             item.id = QStringLiteral("movie-%1").arg(i);
@@ -137,6 +148,7 @@ private slots:
             [this] { return std::make_unique<AppPreferencesService>(m_dir.filePath("p.ini")); },
             nullptr});
         m_container->setUiServices(&m_navigator, &m_notices, &m_dialogs, &m_sheets);
+        m_container->service<ParentalGate>().setAsker([]() -> QCoro::Task<bool> { co_return true; });
         AppContainer::setQmlInstance(m_container.get());
         test::awaitTask(m_container->service<LocalDatabaseService>().insertChannelsChunk(catalogue(), 0));
     }
@@ -188,6 +200,44 @@ private slots:
         key(Qt::Key_Down, 70);
         QTRY_VERIFY(b->entries()->rowCount() >= 120);
         shot("browse_live_scrolled_" + tag);
+    }
+
+    // An adult group restores no selection: the keys still land on a visible row once the PIN
+    // has opened it, and Enter there chooses that row.
+    void adultGroupByKeys() {
+        auto& prefs = m_container->service<AppPreferencesService>();
+        prefs.setLastSelectedGroup("live", "all");
+        prefs.setLastSelectedChannelId("live", "live-0");
+        QVERIFY(show("live", {1280, 720}));
+        ContentBrowserController* b = browser();
+        QTRY_VERIFY(b->groupsLoaded());
+        QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("live-0"));
+        // The list is left further down than the adult group is long.
+        key(Qt::Key_Right);
+        key(Qt::Key_Down, 10);
+        key(Qt::Key_Left);
+        const int adultRow = b->groups()->rowIndexOf(QStringLiteral("XXX Adult"));
+        const int allRow = b->groups()->rowIndexOf(QStringLiteral("all"));
+        QVERIFY(adultRow > allRow && allRow >= 0);
+        key(Qt::Key_Down, adultRow - allRow);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(b->selectedKey(), QStringLiteral("XXX Adult"));
+        QTRY_COMPARE(b->entries()->rowCount(), 4);
+        key(Qt::Key_Right);
+        QQuickItem* list = nullptr;
+        for (QQuickItem* item : m_view->rootObject()->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickListView") && item->isVisible() &&
+                item->property("model").value<QObject*>() == b->entries())
+                list = item;
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        QVERIFY(current);
+        QTRY_VERIFY(current->property("focused").toBool());
+        shot("browse_adult_focused_1280x720");
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(b->selectedEntryId(), QStringLiteral("adult-1"));
     }
 
     void moviesByKeys_data() {
@@ -285,6 +335,7 @@ ReorderScreen {
         m_container->themeController()->setPalette(AppPalette::fromChoiceId(palette));
         test::awaitTask(m_container->service<LocalDatabaseService>().setFavorite("live-3", true));
         m_container->service<AppPreferencesService>().setLastSelectedGroup("live", "all");
+        m_container->service<AppPreferencesService>().setLastSelectedChannelId("live", "live-0");
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
 
         // Live TV: "Recently Viewed", "Favorites", then a search.

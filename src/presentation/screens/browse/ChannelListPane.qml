@@ -77,6 +77,15 @@ FocusScope {
             onCurrentIndexChanged: {
                 pane.entries.readAheadOf(currentIndex);
             }
+            // A list that started over (another group, one opened by the PIN) begins at its
+            // selected row, or at its top: the row left current in the old list may not exist.
+            Connections {
+                target: pane.entries
+                function onPageLoaded(first) {
+                    if (first && !list.activeFocus)
+                        list.currentIndex = Math.max(0, pane.browser.selectedRow);
+                }
+            }
             // Focus comes back to the selected row (after the player, or a first restore).
             Connections {
                 target: pane.browser

@@ -149,6 +149,15 @@ FocusScope {
         onCurrentIndexChanged: {
             pane.entries.readAheadOf(currentIndex);
         }
+        // A grid that started over (another group or order) begins at its top: the tile left
+        // current in the old grid may not exist.
+        Connections {
+            target: pane.entries
+            function onPageLoaded(first) {
+                if (first && !grid.activeFocus)
+                    grid.currentIndex = 0;
+            }
+        }
 
         // A focus scope of its own, so the tile inside keeps the focus the cell is given.
         delegate: FocusScope {
