@@ -11,6 +11,11 @@ Item {
     property string fallbackIcon: "tv"
     property int fillMode: Image.PreserveAspectFit
     property real radius: 0
+    // The colour around the box, when it is one plain colour: the corners are then rounded by
+    // covering them with it instead of through an offscreen layer, which a long grid would pay
+    // for on every tile it creates. The cover reaches 3 pixels beyond the box.
+    property color cornerColor: "transparent"
+    readonly property bool coversCorners: radius > 0 && cornerColor.a > 0
 
     Rectangle {
         anchors.fill: parent
@@ -34,7 +39,7 @@ Item {
         clip: fillMode === Image.PreserveAspectCrop
         visible: status === Image.Ready
         // Rounded corners for pictures that fill their box (posters).
-        layer.enabled: box.radius > 0 && visible
+        layer.enabled: box.radius > 0 && !box.coversCorners && visible
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: image.width
@@ -42,5 +47,16 @@ Item {
                 radius: box.radius
             }
         }
+    }
+    Rectangle {
+        readonly property real cover: 3
+        visible: box.coversCorners && image.visible
+        anchors.fill: parent
+        anchors.margins: -cover
+        // A border's inner corners are rounded by the radius less its width.
+        radius: box.radius + cover
+        color: "transparent"
+        border.width: cover
+        border.color: box.cornerColor
     }
 }

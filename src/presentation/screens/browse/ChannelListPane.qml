@@ -135,7 +135,6 @@ FocusScope {
                     decodeWidth: 44
                     source: row.logoUrl
                     fallbackIcon: "tv"
-                    radius: 3
                 }
                 Column {
                     x: logo.x + logo.width + 10

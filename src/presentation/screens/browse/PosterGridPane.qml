@@ -183,14 +183,16 @@ FocusScope {
                     decodeWidth: pane.nameOnPoster ? 240 : 300
                     fallbackIcon: "movie"
                     fillMode: Image.PreserveAspectCrop
-                    radius: 6
+                    // The focus frame's inner corners, so nothing shows between the two.
+                    radius: 5
+                    cornerColor: pane.colors.background
                 }
                 Rectangle {
                     visible: pane.nameOnPoster
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: Math.min(parent.height, posterName.implicitHeight + 36)
-                    radius: 6
+                    radius: 5
                     gradient: Gradient {
                         GradientStop {
                             position: 0
