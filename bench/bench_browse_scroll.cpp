@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
+#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -292,5 +293,8 @@ int main(int argc, char** argv) {
     std::printf("largest frame gap %.1f ms (goal 50 ms); RssAnon after both %ld MB (goal 150 MB); "
                 "%d pictures or streams missing (as served)\n",
                 worstGap, rssAnonKb() / 1024, missingPictures);
+    // How much of it is free memory the allocator has not handed back yet.
+    malloc_trim(0);
+    std::printf("RssAnon after malloc_trim %ld MB\n", rssAnonKb() / 1024);
     return 0;
 }

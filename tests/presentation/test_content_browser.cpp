@@ -339,7 +339,7 @@ private slots:
         auto browser = open(ContentCategory::live);
         test::StatementTrace trace(db());
         browser->setSearchText("ab");
-        QTest::qWait(100);
+        QCoreApplication::processEvents();  // the next key comes after a turn of the loop
         browser->setSearchText("abc");
         QCOMPARE(browser->pane(), Pane::Channels);
         QVERIFY(eventually([&] { return browser->pane() == Pane::Search; }));
