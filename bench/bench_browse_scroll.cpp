@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
-#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "core/utils/app_identity.h"
+#include "core/utils/memory_return.h"
 #include "data/services/app_preferences_service.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
@@ -236,7 +236,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", scratch.filePath(QStringLiteral("cache")).toUtf8());  // pictures start cold
     setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also through a pipe
     defaultHandler = qInstallMessageHandler(quietHandler);
+    // As the player does (main.cpp); BENCH_KEEP_ALLOCATOR=1 leaves the allocator as it is.
+    const bool allocatorAsApp = !qEnvironmentVariableIsSet("BENCH_KEEP_ALLOCATOR");
+    if (allocatorAsApp) MemoryReturn::configureAllocator();
     QGuiApplication app(argc, argv);
+    std::unique_ptr<MemoryReturn> memoryReturn;
+    if (allocatorAsApp) memoryReturn = std::make_unique<MemoryReturn>();
     applyAppIdentity();
     const QSize size = argc >= 4 ? QSize(atoi(argv[2]), atoi(argv[3])) : QSize(1280, 720);
     const int rate = qEnvironmentVariableIsSet("SCROLL_RATE") ? qEnvironmentVariableIntValue("SCROLL_RATE") : 30;
@@ -294,7 +299,10 @@ int main(int argc, char** argv) {
                 "%d pictures or streams missing (as served)\n",
                 worstGap, rssAnonKb() / 1024, missingPictures);
     // How much of it is free memory the allocator has not handed back yet.
-    malloc_trim(0);
-    std::printf("RssAnon after malloc_trim %ld MB\n", rssAnonKb() / 1024);
+    QElapsedTimer trim;
+    trim.start();
+    MemoryReturn::trimNow();
+    std::printf("RssAnon after a trim %ld MB (the trim took %lld ms)\n", rssAnonKb() / 1024,
+                trim.elapsed());
     return 0;
 }

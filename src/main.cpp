@@ -11,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/app_identity.h"
+#include "core/utils/memory_return.h"
 #include "core/utils/window_fullscreen_controller.h"
 #include "data/services/app_preferences_service.h"
 #include "data/services/keychain_secure_store.h"
@@ -40,8 +41,10 @@ void markStartPhase(const char* phase) {
 
 int main(int argc, char** argv) {
     markStartPhase("main");
+    MemoryReturn::configureAllocator();
     // Binds the toolkit to the host, so platform services answer before the first frame.
     QGuiApplication app(argc, argv);
+    MemoryReturn memoryReturn;
     markStartPhase("application");
     applyAppIdentity();
     // Ties the windows to the installed menu entry (its name and icon on Wayland docks).
