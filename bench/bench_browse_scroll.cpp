@@ -90,6 +90,7 @@ struct Figures {
     double largestGapAt = 0;
     double largestKeyToFrame = 0;
     double largestStall = 0;
+    int gapsOverGoal = 0;  // frame gaps over 50 ms
     int rows = 0;
 };
 
@@ -133,9 +134,12 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     FrameLog log(view);
     std::vector<double> keyTimes;
     double lastTick = log.now();
+    // SCROLL_ROWS stops early, for quick comparisons.
+    const int rowLimit = qEnvironmentVariableIntValue("SCROLL_ROWS");
     const auto atEnd = [&] {
-        return !entries->hasMore() && !entries->isLoading() &&
-               items->property("currentIndex").toInt() >= entries->rowCount() - 1;
+        const int current = items->property("currentIndex").toInt();
+        if (rowLimit > 0 && current >= rowLimit) return true;
+        return !entries->hasMore() && !entries->isLoading() && current >= entries->rowCount() - 1;
     };
     // The GUI thread's stalls: a 5 ms timer that fires late shows how long it was kept busy.
     QTimer watch;
@@ -173,11 +177,13 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
 
     const std::vector<double> frames = log.frames();
     figures.frames = int(frames.size());
-    for (size_t i = 1; i < frames.size(); ++i)
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i] - frames[i - 1] > 50) ++figures.gapsOverGoal;
         if (frames[i] - frames[i - 1] > figures.largestGap) {
             figures.largestGap = frames[i] - frames[i - 1];
             figures.largestGapAt = frames[i - 1] - start;
         }
+    }
     if (!frames.empty() && frames.front() - start > figures.largestGap)
         figures.largestGap = frames.front() - start;
     for (double pressed : keyTimes) {
@@ -289,10 +295,11 @@ int main(int argc, char** argv) {
         const Figures f = scrollToEnd(view.get(), browser, key, rate);
         waitFor([] { return false; }, 1500);  // the last pictures arrive
         std::printf("%-5s %d rows in %.1f s, %d key presses, %d frames: largest frame gap %.1f ms "
-                    "(at %.1f s; goal 50 ms), longest key to frame %.1f ms, longest GUI stall %.1f ms; "
-                    "RssAnon %ld MB\n",
+                    "(at %.1f s; goal 50 ms), %d gaps over 50 ms, longest key to frame %.1f ms, "
+                    "longest GUI stall %.1f ms; RssAnon %ld MB\n",
                     qPrintable(category), f.rows, f.seconds, f.keys, f.frames, f.largestGap,
-                    f.largestGapAt / 1000, f.largestKeyToFrame, f.largestStall, rssAnonKb() / 1024);
+                    f.largestGapAt / 1000, f.gapsOverGoal, f.largestKeyToFrame, f.largestStall,
+                    rssAnonKb() / 1024);
         worstGap = std::max(worstGap, f.largestGap);
     }
     std::printf("largest frame gap %.1f ms (goal 50 ms); RssAnon after both %ld MB (goal 150 MB); "

@@ -62,6 +62,9 @@ FocusScope {
             clip: true
             model: pane.entries
             cacheBuffer: 200
+            // Rows leaving the view are handed to the rows coming in instead of being made
+            // afresh: paging with the keys otherwise builds a screenful of rows per press.
+            reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             highlightMoveDuration: 0
             ScrollBar.vertical: ScrollBar {}

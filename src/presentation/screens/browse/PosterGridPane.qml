@@ -132,6 +132,9 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
         cacheBuffer: 0
+        // Tiles leaving the view are handed to the tiles coming in instead of being made
+        // afresh: paging with the keys otherwise builds three rows of tiles per press.
+        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
         readonly property int columns: pane.fixedColumns > 0 ? pane.fixedColumns : Math.max(1, Math.ceil((width + 12) / (150 + 12)))
