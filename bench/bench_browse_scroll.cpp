@@ -119,6 +119,42 @@ void sendKey(QQuickWindow* window, Qt::Key key, QEvent::Type type, bool repeat) 
     QGuiApplication::sendEvent(window, &event);
 }
 
+void press(QQuickWindow* window, Qt::Key key) {
+    sendKey(window, key, QEvent::KeyPress, false);
+    sendKey(window, key, QEvent::KeyRelease, false);
+}
+
+// Chooses the next `count` groups in the sidebar with Down and Enter (the sidebar has the keys).
+// Each figure runs from the Enter press to the first frame swapped once the group's first page
+// is in the model; the group "All" is chosen again at the end.
+std::vector<double> groupSwitches(QQuickView* view, ContentBrowserController* browser, int count) {
+    FrameLog log(view);
+    std::vector<double> times;
+    ChannelPageModel* entries = browser->entries();
+    press(view, Qt::Key_Down);  // "Favorites" is a pane, not a group: step over it
+    for (int i = 0; i < count; ++i) {
+        press(view, Qt::Key_Down);
+        waitFor([] { return false; }, 300);
+        const QString before = browser->selectedKey();
+        const double pressed = log.now();
+        press(view, Qt::Key_Return);
+        if (!waitFor([&] { return browser->selectedKey() != before && entries->rowCount() > 0 && !entries->isLoading(); },
+                     10000))
+            break;
+        const double ready = log.now();
+        double shown = -1;
+        waitFor([&] {
+            for (double frame : log.frames())
+                if (frame > ready) shown = frame;
+            return shown > 0;
+        }, 2000);
+        if (shown > 0) times.push_back(shown - pressed);
+    }
+    browser->chooseGroup(QStringLiteral("all"));
+    waitFor([&] { return browser->selectedKey() == QLatin1String("all") && entries->rowCount() > 0; }, 10000);
+    return times;
+}
+
 // Holds the key down until the view's current entry is the last one and no page is left.
 Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key key, int rate) {
     Figures figures;
@@ -286,6 +322,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: the first page never came\n", qPrintable(category));
             return 1;
         }
+        waitFor([] { return false; }, 1000);
+        std::vector<double> switches = groupSwitches(view.get(), browser, 8);
+        std::sort(switches.begin(), switches.end());
+        if (!switches.empty())
+            std::printf("%-5s choosing a group: first page on screen after %.1f ms (median of %zu), "
+                        "%.1f ms at most (goal 100 ms)\n",
+                        qPrintable(category), switches[switches.size() / 2], switches.size(),
+                        switches.back());
         // Into the list or grid from the sidebar, as a user would, and let the first pictures come.
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyPress, false);
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyRelease, false);
