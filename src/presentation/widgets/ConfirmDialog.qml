@@ -24,6 +24,11 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true
+    // The style's own scrim is made for its dark theme and pales a light palette: a dark one
+    // sets the dialog off on every palette.
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
     title: dialogs.title
     closePolicy: dialogs.dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside
                                      : Popup.CloseOnEscape

@@ -20,6 +20,11 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 320
     modal: true
+    // The style's own scrim is made for its dark theme and pales a light palette: a dark one
+    // sets the dialog off on every palette.
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
