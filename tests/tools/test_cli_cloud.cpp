@@ -70,7 +70,7 @@ private slots:
                               QStringLiteral("Home"), QStringLiteral("http://tv.example"),
                               QStringLiteral("anna"), QStringLiteral("pw-secret")});
         QCOMPARE(added.status, 0);
-        QCOMPARE(added.json.value(QStringLiteral("cloud_synced")).toInt(), 1);
+        QVERIFY2(added.json.value(QStringLiteral("cloud_synced")).toInt() == 1, added.err.constData());
         QVERIFY(!added.out.contains("pw-secret"));
         const QString localId = added.json.value(QStringLiteral("id")).toString();
 

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 
 #include "data/models/enums.h"
 #include "data/services/cloud/dio_client.h"
@@ -79,8 +80,10 @@ QCoro::Task<std::optional<QString>> PlaylistApiService::addPlaylist(
         const double number = id.toDouble();
         if (id.isDouble() && number == double(qint64(number)))
             co_return QString::number(qint64(number));
-    } catch (const std::exception&) {
-        // Unsynced until a later edit pushes it.
+        std::fprintf(stderr, "The cloud service answered add_playlist without a playlist id.\n");
+    } catch (const std::exception& error) {
+        // Unsynced until a later edit pushes it. The messages name no body, key or password.
+        std::fprintf(stderr, "The cloud service did not take the new playlist: %s\n", error.what());
     }
     co_return std::nullopt;
 }
