@@ -3,14 +3,17 @@
 # logo, poster and stream address pointed at a picture server on 127.0.0.1 (streams get 404):
 #  1. cold start: the real player from process start to the home screen's first frame (the app
 #     prints that frame's wall clock when STELLACAST_BENCH_FIRST_FRAME is set); median of RUNS;
-#  2. scrolling: bench_browse_scroll holds PageDown through the Live TV list and the Movies grid
-#     to their ends and prints the largest frame gap and the private memory (RssAnon).
+#  2. scrolling: bench_browse_scroll first chooses eight groups in the sidebar (Enter to the
+#     first page on screen), then holds PageDown through the Live TV list and the Movies grid to
+#     their ends and prints the largest frame gap, the gaps over 50 ms and the private memory
+#     (RssAnon).
 # Everything runs under its own Xvfb. The store is made once and kept in $BENCH_WORK.
 #
 # Usage: bench/browse_bench.sh <build-dir> [entries=500000]
 #        BENCH_WORK (default /tmp/stellacast-browse-bench), PICTURE_PORT (default 18731),
 #        RUNS (cold starts, default 5), SIZE (scroll window, default "1280 720"),
-#        ONLY=start|scroll to run one part; SCROLL_RATE / SCROLL_KEY go to bench_browse_scroll.
+#        ONLY=start|scroll to run one part; SCROLL_RATE / SCROLL_KEY / SCROLL_ONLY=live|movie /
+#        SCROLL_ROWS (stop after that many rows) go to bench_browse_scroll.
 set -euo pipefail
 build="$(cd "${1:?usage: browse_bench.sh <build-dir> [entries]}" && pwd)"
 entries="${2:-500000}"
