@@ -6,6 +6,10 @@
 
 #include "core/utils/app_identity.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 namespace stellacast::test {
 
 // Points HOME's XDG folders at a private temporary folder for the life of one test process,
@@ -25,6 +29,15 @@ private:
     QTemporaryDir m_root;
 };
 
+// Under the sanitizers: Mesa unloads its software driver when the display closes, before the
+// leak check runs, and LeakSanitizer cannot name a module that is gone, so the driver's own
+// one-time allocations could not be told apart from ours. Pinning it keeps it mapped to the end.
+inline void keepGraphicsDriverForLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace stellacast::test
 
 // Like QTEST_MAIN, with private XDG folders and the application's identity applied.
@@ -35,5 +48,7 @@ private:
         stellacast::applyAppIdentity();                  \
         TestClass test;                                  \
         QTEST_SET_MAIN_SOURCE_PATH                       \
-        return QTest::qExec(&test, argc, argv);          \
+        const int status = QTest::qExec(&test, argc, argv); \
+        stellacast::test::keepGraphicsDriverForLeakCheck(); \
+        return status;                                   \
     }

@@ -32,8 +32,9 @@ SessionSecureStore::SessionSecureStore(std::unique_ptr<SecureStore> keyring,
     : QObject(parent), m_keyring(std::move(keyring)), m_memoryKeys(std::move(memoryKeys)) {}
 
 SessionSecureStore::~SessionSecureStore() {
-    // A read that never answered still refers to the keyring client: keep it for the run.
-    if (m_missing) (void)m_keyring.release();
+    // A read that never answered still refers to the keyring client: keep it for the run. A
+    // keyring that answered with a failure has nothing waiting on it and goes.
+    if (m_unanswered) (void)m_keyring.release();
 }
 
 QCoro::Task<bool> SessionSecureStore::probe(QString key, std::chrono::milliseconds limit) {
@@ -43,6 +44,7 @@ QCoro::Task<bool> SessionSecureStore::probe(QString key, std::chrono::millisecon
     if (!answered)
         std::fprintf(stderr, "No keyring: it did not answer within %lld ms\n",
                      static_cast<long long>(limit.count()));
+    m_unanswered = !answered.has_value();
     m_missing = !answered.value_or(false);
     co_return !m_missing;
 }

@@ -44,6 +44,7 @@ private:
     QSet<QString> m_memoryKeys;
     QHash<QString, QString> m_memory;
     bool m_missing = false;
+    bool m_unanswered = false;  // the probe's read never came back
     bool m_noticeGiven = false;
 };
 
