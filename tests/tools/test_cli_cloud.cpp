@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "await_task.h"
 #include "cloud_service_process.h"
+#include "data/services/keychain_secure_store.h"
 #include "fixture_http_server.h"
 #include "test_main.h"
 
@@ -54,6 +56,11 @@ private slots:
     void commandsAgainstTheRealService() {
         test::CloudServiceProcess cloud(QStringLiteral(STELLACAST_CLOUD_PATH));
         QVERIFY(cloud.isReady());
+        // The session keyring outlives each test: an identity another test registered with its
+        // own cloud service would be unknown to this one.
+        KeychainSecureStore keyring;
+        test::awaitTask(keyring.remove(QStringLiteral("device_id")));
+        test::awaitTask(keyring.remove(QStringLiteral("device_key")));
         const Run device = cli(cloud.url(), {QStringLiteral("device")});
         QCOMPARE(device.status, 0);
         const QString deviceId = device.json.value(QStringLiteral("device_id")).toString();
