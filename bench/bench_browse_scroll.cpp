@@ -124,16 +124,23 @@ void press(QQuickWindow* window, Qt::Key key) {
     sendKey(window, key, QEvent::KeyRelease, false);
 }
 
-// Chooses the next `count` groups in the sidebar with Down and Enter (the sidebar has the keys).
-// Each figure runs from the Enter press to the first frame swapped once the group's first page
-// is in the model; the group "All" is chosen again at the end.
-std::vector<double> groupSwitches(QQuickView* view, ContentBrowserController* browser, int count) {
+// Chooses `count` groups spread over the sidebar with Down and Enter (the sidebar has the keys),
+// so groups late in their section are among them. Each figure runs from the Enter press: the
+// first to the group's first page in the model, the second to the first frame swapped after
+// that. The group "All" is chosen again at the end.
+struct GroupSwitches {
+    std::vector<double> inModel;
+    std::vector<double> onScreen;
+};
+
+GroupSwitches groupSwitches(QQuickView* view, ContentBrowserController* browser, int count) {
     FrameLog log(view);
-    std::vector<double> times;
+    GroupSwitches times;
     ChannelPageModel* entries = browser->entries();
+    const int step = std::max(1, browser->groups()->rowCount() / count);
     press(view, Qt::Key_Down);  // "Favorites" is a pane, not a group: step over it
     for (int i = 0; i < count; ++i) {
-        press(view, Qt::Key_Down);
+        for (int k = 0; k < step; ++k) press(view, Qt::Key_Down);
         waitFor([] { return false; }, 300);
         const QString before = browser->selectedKey();
         const double pressed = log.now();
@@ -148,8 +155,12 @@ std::vector<double> groupSwitches(QQuickView* view, ContentBrowserController* br
                 if (frame > ready) shown = frame;
             return shown > 0;
         }, 2000);
-        if (shown > 0) times.push_back(shown - pressed);
+        if (shown < 0) continue;
+        times.inModel.push_back(ready - pressed);
+        times.onScreen.push_back(shown - pressed);
     }
+    std::sort(times.inModel.begin(), times.inModel.end());
+    std::sort(times.onScreen.begin(), times.onScreen.end());
     browser->chooseGroup(QStringLiteral("all"));
     waitFor([&] { return browser->selectedKey() == QLatin1String("all") && entries->rowCount() > 0; }, 10000);
     return times;
@@ -323,13 +334,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         waitFor([] { return false; }, 1000);
-        std::vector<double> switches = groupSwitches(view.get(), browser, 8);
-        std::sort(switches.begin(), switches.end());
-        if (!switches.empty())
+        const GroupSwitches switches = groupSwitches(view.get(), browser, 8);
+        if (!switches.onScreen.empty())
             std::printf("%-5s choosing a group: first page on screen after %.1f ms (median of %zu), "
-                        "%.1f ms at most (goal 100 ms)\n",
-                        qPrintable(category), switches[switches.size() / 2], switches.size(),
-                        switches.back());
+                        "%.1f ms at most (goal 100 ms); in the model after %.1f ms (median), "
+                        "%.1f ms at most\n",
+                        qPrintable(category), switches.onScreen[switches.onScreen.size() / 2],
+                        switches.onScreen.size(), switches.onScreen.back(),
+                        switches.inModel[switches.inModel.size() / 2], switches.inModel.back());
         // Into the list or grid from the sidebar, as a user would, and let the first pictures come.
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyPress, false);
         sendKey(view.get(), Qt::Key_Right, QEvent::KeyRelease, false);

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kPageSize = 60;
 constexpr int kSearchLimit = 60;
+// Groups up to this many rows are read by sorting the group (see getChannelsPaged).
+constexpr int kSortedGroupRows = 20000;
 
 }  // namespace
 
@@ -38,11 +40,35 @@ QCoro::Task<QList<ChannelItem>> LocalDatabaseService::getChannelsPaged(
     // that runs its way, not from the other one walked backwards (which would turn such rows
     // around).
     if (plainName) order += QStringLiteral(", rowid ASC");
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString tail = QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?");
+    const QString walked = QStringLiteral("SELECT * FROM channels WHERE ") + where + tail;
+    // For a group, SQLite prefers walking the whole section's page index and skipping the
+    // rows of other groups (50-70 ms for a group late in 175,000 movies) over sorting the
+    // group. Reading the group's rows through the group index and sorting them takes a few
+    // milliseconds while the group is a small share of its section; a large group is dense
+    // enough in the section that the walk stops early. The sort keeps rows with equal keys in
+    // rowid order, as the walk does.
+    const QString sorted = QStringLiteral("SELECT * FROM channels WHERE rowid IN (SELECT rowid "
+                                          "FROM channels WHERE ") +
+                           where + QStringLiteral(")") + QStringLiteral(" ORDER BY ") + order +
+                           (plainName ? QString() : QStringLiteral(", rowid ASC")) +
+                           QStringLiteral(" LIMIT ? OFFSET ?");
+    const QString sized = QStringLiteral("SELECT COUNT(*) AS cnt FROM (SELECT 1 FROM channels "
+                                         "WHERE ") +
+                          where + QStringLiteral(" LIMIT ?)");
+    const QVariantList filter = params;
     params << kPageSize << std::max(offset, 0);
-    const QString sql = QStringLiteral("SELECT * FROM channels WHERE ") +
-                        conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
-                        order + QStringLiteral(" LIMIT ? OFFSET ?");
-    auto job = [sql, params](SqliteConnection& db) { return selectChannels(db, sql, params); };
+    const bool grouped = group.has_value();
+    auto job = [walked, sorted, sized, filter, params, grouped](SqliteConnection& db) {
+        if (grouped) {
+            QVariantList bounded = filter;
+            bounded << kSortedGroupRows + 1;
+            const int rows = db.select(sized, bounded).value(0).value(QStringLiteral("cnt")).toInt();
+            if (rows <= kSortedGroupRows) return selectChannels(db, sorted, params);
+        }
+        return selectChannels(db, walked, params);
+    };
     co_return co_await run(std::move(job));
 }
 
