@@ -19,6 +19,7 @@ constexpr int kRowsPerStatement = 64;  // 64 rows x 14 values stays below SQLite
 constexpr int kParamsPerRow = 14;
 constexpr qsizetype kSliceRows = 500;
 constexpr int kWalAutoCheckpoint = 1000;  // pages; SQLite's default
+constexpr int kLogCopyEveryMs = 250;
 
 // The INSERT text for a statement of `rows` rows (1..64). Each shape is built once; the
 // connection then prepares each text once and reuses it.
@@ -232,6 +233,8 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
         // statistics SQLite takes "category = ?" for a narrow filter and sorts a whole section
         // for every name-ordered page (about 80 ms for 175,000 movies); with them it walks the
         // name index and stops after one page (under 1 ms). Results are the same either way.
+        // Every entry is read: a sampled analysis (SQLite's analysis limit) takes a section for
+        // about a thousand rows and sorts whole sections again.
         try {
             db.executeScript(QStringLiteral("ANALYZE channels"));
         } catch (const Error&) {
@@ -241,24 +244,27 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
     co_await run(std::move(job));
 }
 
-// For the length of a bulk load the log is not copied into the database file after each
-// commit that takes it past 1,000 pages: each copy waits for two disk syncs, about 60 times for
-// a 500k playlist. The log grows instead and is copied once, at the end. Every commit stays
-// as durable as before (in WAL mode with synchronous=NORMAL only copies sync), and a killed
-// process leaves the committed chunks in the log for the next open.
+// For the length of a bulk load the load's connection does not copy the log into the database
+// file after each commit that takes it past 1,000 pages: each copy waits for two disk syncs,
+// about 60 times for a 500k playlist, and holds up the next chunk. A log copier does it from a
+// connection and thread of its own instead, alongside the writes (see LogCopier). Every commit
+// stays as durable as before (in WAL mode with synchronous=NORMAL only copies sync), and a
+// killed process leaves the committed chunks in the log for the next open.
 QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
-    auto job = [](SqliteConnection& db) {
+    auto job = [this](SqliteConnection& db) {
         dropIndexesForBulkLoad(db);
         db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        if (const char* file = sqlite3_db_filename(db.handle(), "main"); file && *file)
+            m_logCopier = std::make_unique<LogCopier>(QString::fromUtf8(file), kLogCopyEveryMs);
     };
     co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
-    auto job = [](SqliteConnection& db) {
+    auto job = [this](SqliteConnection& db) {
+        m_logCopier.reset();
         db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
-        // The commit that builds the indexes copies a grown log; a small load's log stays
-        // below the limit and is left to later commits, as before.
+        // The commit that builds the indexes copies what is left of the log.
         ensurePageIndexes(db);
     };
     co_await run(std::move(job));

@@ -12,6 +12,7 @@
 #include "data/models/channel.h"
 #include "data/models/playlist.h"
 #include "data/services/database/database_thread.h"
+#include "data/services/database/log_copier.h"
 #include "data/services/database/order_fragments.h"
 #include "data/services/database/sqlite_connection.h"
 
@@ -144,6 +145,7 @@ private:
     int m_openAttempt = 0;
     bool m_readOnlyFallback =
         false;                // tells a caller whether the open it waited for is still current
+    std::unique_ptr<LogCopier> m_logCopier;  // during a bulk load; database thread only
     DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
 };
 
