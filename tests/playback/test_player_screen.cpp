@@ -175,7 +175,8 @@ private Q_SLOTS:
         screen->switchChannel(1);
         screen->switchChannel(1);  // still on entry 0: loads entry 1 again
         QVERIFY(playsEntry(*screen, list.at(1).id));
-        QTest::qWait(500);
+        // Once no load is running, none can still change what plays.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->session()->runningLoads(), 0, kWait);
         QCOMPARE(screen->session()->current().id, list.at(1).id);
         QVERIFY(!screen->session()->isLoading());
     }
@@ -349,7 +350,9 @@ private Q_SLOTS:
         QVERIFY(playsEntry(*screen, movie.id));
         screen->togglePlayback();
         QTRY_VERIFY_WITH_TIMEOUT(!session->isPlaying(), kWait);
-        QTest::qWait(2500);
+        // The watch counts only while it waits for the stream, so it can neither say
+        // "Reconnecting" nor give up.
+        QTRY_VERIFY_WITH_TIMEOUT(!session->stallWatch().isWaiting(), kWait);
         QCOMPARE(session->errorText(), QString());
         QVERIFY(!session->isReconnecting());
     }

@@ -206,9 +206,8 @@ private slots:
         qInfo("hand-off to the full player: %lld ms", qint64(handOff.elapsed()));
         // The stream goes on where it was: every request since is the preview engine's own
         // (a new open would name the full player).
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsBy(kMiniPlayerUserAgent) > 0, kPlaybackWait);
         QCOMPARE(requestsBy(kFullPlayerUserAgent), 0);
-        QVERIFY(requestsBy(kMiniPlayerUserAgent) > 0);
 
         const QImage first = shot("player_live_" + tag, 600);
         const QRect middle(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);

@@ -14,6 +14,7 @@
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
 #include "presentation/providers/cloud_sync_scheduler.h"
+#include "presentation/providers/playlist_operation_chains.h"
 #include "presentation/providers/playlists_notifier.h"
 #include "test_main.h"
 
@@ -82,6 +83,14 @@ class TestPlaylistsNotifier : public QObject {
         PlaylistsNotifier* notifier = container.playlists();
         awaitTask(notifier->firstListLoaded());
         return container.playlists();
+    }
+
+    // True once the run's automatic check has decided: the check takes the run's flag before
+    // anything else, and a turn on the serial chain comes only after any refresh it queued.
+    static bool automaticCheckSettled(AppContainer& container) {
+        if (container.operationChains().takeAutomaticRefreshCheck()) return false;
+        awaitTask(container.operationChains().serial().enter());
+        return true;
     }
 
     Playlist source(const QString& id, const QString& path, int entries) {
@@ -232,7 +241,7 @@ private slots:
             QTRY_VERIFY(stored(*container, QStringLiteral("p"))->lastRefreshedAt != then);
             QTRY_COMPARE(awaitTask(container->service<LocalDatabaseService>().countChannels()), 3);
         } else {
-            QTest::qWait(300);
+            QVERIFY(automaticCheckSettled(*container));
             QCOMPARE(stored(*container, QStringLiteral("p"))->lastRefreshedAt, then);
         }
         QVERIFY(log.events.isEmpty());
@@ -240,7 +249,7 @@ private slots:
         // A second reload in the same run does not check again.
         awaitTask(container->service<LocalDatabaseService>().upsertPlaylist(playlist));
         awaitTask(container->playlists()->reload());
-        QTest::qWait(300);
+        QVERIFY(automaticCheckSettled(*container));
         QCOMPARE(stored(*container, QStringLiteral("p"))->lastRefreshedAt, then);
     }
 
