@@ -44,9 +44,12 @@ Dialog {
             Qt.callLater(dialog.sync);
         }
     }
+    // The edge keeps the card apart from a screen of the same shade under the scrim.
     background: Rectangle {
         radius: 12
         color: AppContainer.colors.surfaceRaised
+        border.width: 1
+        border.color: AppContainer.colors.border
     }
 
     // The title on the dialog's own colour (the style's header band would be a shade darker).

@@ -114,6 +114,7 @@ FocusScope {
                 radius: 0
                 scale: 1
                 focus: ListView.isCurrentItem
+                z: ListView.isCurrentItem ? 1 : 0  // its glow over both neighbours alike
 
                 Rectangle {
                     anchors.fill: parent

@@ -172,9 +172,15 @@ FocusScope {
             width: grid.cellWidth
             height: grid.cellHeight
             focus: GridView.isCurrentItem
+            // Above its neighbours, so the zoomed tile and its glow overlap both sides alike
+            // (cells made later would cover it otherwise).
+            z: GridView.isCurrentItem ? 1 : 0
 
+            // In the middle of its cell, so the zoomed frame of the first and last columns stays
+            // inside the grid.
             TvFocusHighlight {
                 id: tile
+                x: 6
                 y: 6
                 width: grid.cellWidth - 12
                 height: width / 0.62
@@ -250,6 +256,7 @@ FocusScope {
                 visible: !pane.nameOnPoster
                 anchors.top: tile.bottom
                 anchors.topMargin: 6
+                x: tile.x
                 width: tile.width
                 text: cell.name
                 elide: Text.ElideRight

@@ -30,6 +30,8 @@ Dialog {
     background: Rectangle {
         radius: 12
         color: AppContainer.colors.surfaceRaised
+        border.width: 1
+        border.color: AppContainer.colors.border
     }
     header: Text {
         padding: 20
