@@ -224,15 +224,16 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
 
     const std::vector<double> frames = log.frames();
     figures.frames = int(frames.size());
-    for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i] - frames[i - 1] > 50) ++figures.gapsOverGoal;
-        if (frames[i] - frames[i - 1] > figures.largestGap) {
-            figures.largestGap = frames[i] - frames[i - 1];
-            figures.largestGapAt = frames[i - 1] - start;
+    // Gaps between frames, the first from the key going down.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const double previous = i == 0 ? start : frames[i - 1];
+        const double gap = frames[i] - previous;
+        if (gap > 50) ++figures.gapsOverGoal;
+        if (gap > figures.largestGap) {
+            figures.largestGap = gap;
+            figures.largestGapAt = previous - start;
         }
     }
-    if (!frames.empty() && frames.front() - start > figures.largestGap)
-        figures.largestGap = frames.front() - start;
     for (double pressed : keyTimes) {
         const auto next = std::upper_bound(frames.begin(), frames.end(), pressed);
         if (next != frames.end())
