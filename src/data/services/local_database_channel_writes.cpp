@@ -254,6 +254,7 @@ QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
     auto job = [this](SqliteConnection& db) {
         dropIndexesForBulkLoad(db);
         db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        m_logCopier.reset();
         if (const char* file = sqlite3_db_filename(db.handle(), "main"); file && *file)
             m_logCopier = std::make_unique<LogCopier>(QString::fromUtf8(file), kLogCopyEveryMs);
     };
@@ -262,10 +263,21 @@ QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
 
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
     auto job = [this](SqliteConnection& db) {
-        m_logCopier.reset();
-        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
-        // The commit that builds the indexes copies what is left of the log.
-        ensurePageIndexes(db);
+        // The commit that builds the indexes leaves its pages in the log too: the copier copies
+        // them while the refresh goes on (the statistics take about as long), then hands the
+        // log back to the writer's own copies.
+        auto handBack = [&] {
+            db.executeScript(
+                QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
+            if (m_logCopier) m_logCopier->finish();
+        };
+        try {
+            ensurePageIndexes(db);
+        } catch (...) {
+            handBack();
+            throw;
+        }
+        handBack();
     };
     co_await run(std::move(job));
 }

@@ -9,6 +9,14 @@ namespace stellacast {
 LogCopier::LogCopier(const QString& path, int intervalMs)
     : m_thread([this, file = path.toUtf8(), intervalMs] { copyUntilStopped(file, intervalMs); }) {}
 
+void LogCopier::finish() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishing = true;
+    }
+    m_wake.notify_all();
+}
+
 LogCopier::~LogCopier() {
     {
         std::lock_guard lock(m_mutex);
@@ -28,12 +36,23 @@ void LogCopier::copyUntilStopped(const QByteArray& path, int intervalMs) {
     // As the load's connection: the copy is synced, the commits are not.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     std::unique_lock lock(m_mutex);
-    while (!m_wake.wait_for(lock, std::chrono::milliseconds(intervalMs),
-                            [this] { return m_stopping; })) {
+    while (!m_stopping) {
+        if (!m_finishing)
+            m_wake.wait_for(lock, std::chrono::milliseconds(intervalMs),
+                            [this] { return m_stopping || m_finishing; });
+        if (m_stopping) break;
+        const bool finishing = m_finishing;
         lock.unlock();
         // SQLITE_BUSY only means another copy is under way; the next pass tries again.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int logFrames = 0;
+        int copiedFrames = 0;
+        const bool caughtUp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                        &logFrames, &copiedFrames) == SQLITE_OK &&
+                              logFrames == copiedFrames;
         lock.lock();
+        if (finishing && caughtUp) break;
+        if (finishing)
+            m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stopping; });
     }
     lock.unlock();
     // Closing must not copy the log: the load's connection is still writing it.

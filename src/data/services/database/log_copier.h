@@ -20,6 +20,9 @@ public:
     // Starts copying `path`'s log every `intervalMs` milliseconds. A copier that cannot open
     // the file does nothing: the load's end copies the whole log, as without one.
     LogCopier(const QString& path, int intervalMs);
+    // Copies what is in the log now without waiting between passes, then stops by itself: the
+    // writer copies the log again from here on.
+    void finish();
     // Stops after the pass under way, if any.
     ~LogCopier();
 
@@ -32,6 +35,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_finishing = false;
     std::thread m_thread;
 };
 
