@@ -1,9 +1,9 @@
 // The store's share of an ingest: parses a playlist file into memory first (not timed), then
 // writes the records into an empty store exactly as an ingest does (store opened, rows of the
-// playlist deleted, name-ordered indexes dropped, chunks of 2,000 in one transaction each, the
-// indexes built again, single-series groups cleaned up,
-// the playlist stored with its refresh time) and times only that. ingest_bench.sh compares it with
-// a full ingest of the same playlist.
+// playlist deleted, name-ordered indexes dropped, chunks of 2,000 in one transaction each,
+// single-series groups cleaned up, the playlist stored with its refresh time, the indexes built
+// again with the statistics after the load) and times only that, to the end of the build.
+// ingest_bench.sh compares it with a full ingest of the same playlist.
 //
 // Usage: bench_ingest_store_only <playlist.m3u>   (XDG_DATA_HOME decides where the store goes)
 //        bench_ingest_store_only --xtream <dir>     (an account written by gen_xtream_account.py:
@@ -89,16 +89,19 @@ QCoro::Task<double> store(QList<QList<ChannelItem>> batches, Playlist playlist) 
         }
     }
     const qint64 written = clock.nsecsElapsed();
-    auto end = db.endBulkLoad();
-    co_await end;
-    const qint64 indexed = clock.nsecsElapsed();
     auto cleanup = db.cleanupFakeSeriesGroups(playlist.id);
     co_await cleanup;
-    std::printf("  open + chunks %.2f s, index build %.2f s, cleanup + statistics %.2f s\n",
-                double(written) / 1e9, double(indexed - written) / 1e9,
-                double(clock.nsecsElapsed() - indexed) / 1e9);
     auto loaded = db.upsertPlaylist(playlist.copyWith({.lastRefreshedAt = Timestamp::now()}));
     co_await loaded;
+    const qint64 stored = clock.nsecsElapsed();
+    auto end = db.endBulkLoad();
+    co_await end;
+    auto indexes = db.waitForIndexes();
+    co_await indexes;
+    std::printf("  open + chunks %.2f s, cleanup %.2f s, index build + statistics after the load "
+                "%.2f s\n",
+                double(written) / 1e9, double(stored - written) / 1e9,
+                double(clock.nsecsElapsed() - stored) / 1e9);
     co_return double(clock.nsecsElapsed()) / 1e9;
 }
 

@@ -222,8 +222,10 @@ private slots:
                  expected.mid(0, kPage));
     }
 
-    // A load drops the name-ordered indexes and builds them at its end; reads in between give
-    // the same pages. A load cut short (the process killed) leaves them to the next open.
+    // A load drops the name-ordered indexes and builds them after its end, with the statistics,
+    // beside the reads and writes that go on; reads in between give the same pages. A build cut
+    // short by the next load is finished by that load's end; a load cut short (the process
+    // killed) leaves them to the next open.
     void bulkLoadsRebuildTheIndexesTheyDrop() {
         auto indexCount = [](LocalDatabaseService& db) {
             return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
@@ -244,11 +246,27 @@ private slots:
         awaitTask(m_db.insertChannelsChunk(
             {ChannelItem{"p1_during_load", "p1", "During", std::nullopt, "http://h/d.ts"}}, 0));
         awaitTask(m_db.endBulkLoad());
-        QCOMPARE(indexCount(m_db), all);
         QCOMPARE(scalar(m_db, QStringLiteral("PRAGMA wal_autocheckpoint")), 1000);
+        QCOMPARE(page(), before);
         awaitTask(m_db.run([](SqliteConnection& c) {
             c.execute(QStringLiteral("DELETE FROM channels WHERE id = 'p1_during_load'"));
         }));
+        awaitTask(m_db.waitForIndexes());
+        QCOMPARE(indexCount(m_db), all);
+        QCOMPARE(scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = "
+                                            "'idx_ch_page_name'")),
+                 qint64(1));
+
+        // The next load begins while the build may still run, and ends twice.
+        awaitTask(m_db.beginBulkLoad());
+        awaitTask(m_db.endBulkLoad());
+        awaitTask(m_db.beginBulkLoad());
+        QCOMPARE(indexCount(m_db), all - 4);
+        awaitTask(m_db.endBulkLoad());
+        awaitTask(m_db.endBulkLoad());
+        awaitTask(m_db.waitForIndexes());
+        QCOMPARE(indexCount(m_db), all);
+        QCOMPARE(page(), before);
 
         awaitTask(m_db.beginBulkLoad());
         {

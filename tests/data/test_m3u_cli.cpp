@@ -209,7 +209,7 @@ private slots:
         const Run run = cli({"ingest", m_server.url("/big.m3u").toString(), "--name", "Big"});
         QCOMPARE(run.exitCode, 0);
         const QRegularExpression summary(
-            R"(ingested ([0-9a-f-]{36}): 4500 entries, 1 series rows, [0-9.]+ s, [0-9]+ entries/s \(chunk writes [0-9.]+ s\)\n$)");
+            R"(ingested ([0-9a-f-]{36}): 4500 entries, 1 series rows, [0-9.]+ s, [0-9]+ entries/s \(chunk writes [0-9.]+ s; loaded after [0-9.]+ s, then the indexes were built\)\n$)");
         const auto match = summary.match(QString::fromUtf8(run.err));
         QVERIFY2(match.hasMatch(), run.err.constData());
         const QString id = match.captured(1);

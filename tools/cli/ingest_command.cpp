@@ -186,6 +186,9 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     }
     ingest->finished = true;
     ingest->report(true);
+    const double loadedSeconds = double(clock.nsecsElapsed()) / 1e9;
+    auto indexes = db.waitForIndexes();
+    co_await indexes;
 
     std::fprintf(stderr, "event loop: longest gap %.0f ms (busy %.0f ms)\n",
                  stalls.longestMilliseconds(), stalls.busiestMilliseconds());
@@ -193,10 +196,10 @@ QCoro::Task<int> ingestCommand(QStringList args) {
     const qsizetype entryCount = ingest->received - ingest->seriesRows;
     std::fprintf(stderr,
                  "ingested %s: %lld entries, %lld series rows, %.2f s, %.0f entries/s "
-                 "(chunk writes %.2f s)\n",
+                 "(chunk writes %.2f s; loaded after %.2f s, then the indexes were built)\n",
                  qPrintable(playlist.id), qlonglong(entryCount), qlonglong(ingest->seriesRows),
                  seconds, seconds > 0 ? double(entryCount) / seconds : 0.0,
-                 double(ingest->storeNanoseconds) / 1e9);
+                 double(ingest->storeNanoseconds) / 1e9, loadedSeconds);
     co_return 0;
 }
 

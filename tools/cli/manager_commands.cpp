@@ -152,6 +152,9 @@ QCoro::Task<int> loadCommand(QStringList args) {
     loaded.insert(QStringLiteral("playlist_id"), playlist->id);
     loaded.insert(QStringLiteral("entries"), outcome->count().value_or(0));
     printObject(loaded);
+    // The playlist is loaded from here on; the command ends once the store has built its
+    // indexes (closing the store waits for them).
+    std::fflush(stdout);
     co_return 0;
 }
 

@@ -229,17 +229,6 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
                            "HAVING COUNT(DISTINCT COALESCE(series_id, name)) <= 1"
                            ")"),
             {playlistId, playlistId});
-        // This runs once at the end of every refresh, when the rows are complete. Without
-        // statistics SQLite takes "category = ?" for a narrow filter and sorts a whole section
-        // for every name-ordered page (about 80 ms for 175,000 movies); with them it walks the
-        // name index and stops after one page (under 1 ms). Results are the same either way.
-        // Every entry is read: a sampled analysis (SQLite's analysis limit) takes a section for
-        // about a thousand rows and sorts whole sections again.
-        try {
-            db.executeScript(QStringLiteral("ANALYZE channels"));
-        } catch (const Error&) {
-            // Only the speed of later reads depends on it; the cleanup itself is done.
-        }
     };
     co_await run(std::move(job));
 }
@@ -252,33 +241,40 @@ QCoro::Task<void> LocalDatabaseService::cleanupFakeSeriesGroups(QString playlist
 // killed process leaves the committed chunks in the log for the next open.
 QCoro::Task<void> LocalDatabaseService::beginBulkLoad() {
     auto job = [this](SqliteConnection& db) {
+        // A build still under way after the previous load would sort rows about to go.
+        if (m_indexBuilder) m_indexBuilder->cancel();
+        m_indexBuilder.reset();
         dropIndexesForBulkLoad(db);
         db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
         m_logCopier.reset();
         if (const char* file = sqlite3_db_filename(db.handle(), "main"); file && *file)
             m_logCopier = std::make_unique<LogCopier>(QString::fromUtf8(file), kLogCopyEveryMs);
+        m_inBulkLoad = true;
     };
     co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabaseService::endBulkLoad() {
     auto job = [this](SqliteConnection& db) {
-        // The commit that builds the indexes leaves its pages in the log too: the copier copies
-        // them while the refresh goes on (the statistics take about as long), then hands the
-        // log back to the writer's own copies.
-        auto handBack = [&] {
-            db.executeScript(
-                QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
-            if (m_logCopier) m_logCopier->finish();
-        };
-        try {
-            ensurePageIndexes(db);
-        } catch (...) {
-            handBack();
-            throw;
+        if (!m_inBulkLoad) return;
+        m_inBulkLoad = false;
+        // The copier copies what is left in the log, then hands it back to the writer's own
+        // copies; the index builds' pages are copied by the builder's commits.
+        db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalAutoCheckpoint));
+        if (m_logCopier) m_logCopier->finish();
+        if (const char* file = sqlite3_db_filename(db.handle(), "main"); file && *file) {
+            m_indexBuilder = std::make_unique<IndexBuilder>(QString::fromUtf8(file));
+            return;
         }
-        handBack();
+        // A store in memory has no file for a second connection to open.
+        ensurePageIndexes(db);
+        db.executeScript(QStringLiteral("ANALYZE channels"));
     };
+    co_await run(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabaseService::waitForIndexes() {
+    auto job = [this](SqliteConnection&) { m_indexBuilder.reset(); };
     co_await run(std::move(job));
 }
 

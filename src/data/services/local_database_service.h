@@ -12,6 +12,7 @@
 #include "data/models/channel.h"
 #include "data/models/playlist.h"
 #include "data/services/database/database_thread.h"
+#include "data/services/database/index_builder.h"
 #include "data/services/database/log_copier.h"
 #include "data/services/database/order_fragments.h"
 #include "data/services/database/sqlite_connection.h"
@@ -79,11 +80,15 @@ public:
     QCoro::Task<void> replaceSeriesEpisodes(QString seriesId, QList<ChannelItem> items);
     QCoro::Task<void> cleanupFakeSeriesGroups(QString playlistId);
     // Brackets a refresh's chunk writes: the indexes kept in name order are dropped at the start
-    // and built once at the end, instead of being rewritten with every chunk. Reads in between
-    // give the same rows, more slowly. A load cut short leaves them to the next open (or the
-    // next load's end) to build.
+    // and built once after the end, instead of being rewritten with every chunk. The end starts
+    // an IndexBuilder and returns: reads and writes go on meanwhile and give the same rows,
+    // name-ordered pages more slowly. A later begin stops a build under way; a load or build
+    // cut short leaves the missing indexes to the next open (or the next load's end) to build.
+    // An end without a begin does nothing.
     QCoro::Task<void> beginBulkLoad();
     QCoro::Task<void> endBulkLoad();
+    // Waits for the indexes of the last load's end to be built.
+    QCoro::Task<void> waitForIndexes();
     QCoro::Task<void> clearCache();
 
     // --- browse reads ---
@@ -145,7 +150,11 @@ private:
     int m_openAttempt = 0;
     bool m_readOnlyFallback =
         false;                // tells a caller whether the open it waited for is still current
-    std::unique_ptr<LogCopier> m_logCopier;  // during a bulk load; database thread only
+    // Both database thread only. The builder is declared after the connection: the store waits
+    // for its build before the connection closes.
+    std::unique_ptr<LogCopier> m_logCopier;  // during a bulk load
+    std::unique_ptr<IndexBuilder> m_indexBuilder;  // after a bulk load, until the next one
+    bool m_inBulkLoad = false;
     DatabaseThread m_thread;  // declared last: its jobs finish before the connection closes
 };
 

@@ -263,22 +263,31 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
             state->storeFailure = messageOf(e);
         }
     }
-    // Whatever the outcome, the indexes dropped for the load are built again over the rows
-    // saved (a failure there is the refresh's failure).
-    co_await db.endBulkLoad();
-    if (state->storeFailure) throw Error(*state->storeFailure);
-    if (downloadFailure) {
+    if (state->storeFailure || downloadFailure) {
+        // Whatever the outcome, the indexes dropped for the load are built again over the rows
+        // saved.
+        co_await db.endBulkLoad();
+        if (state->storeFailure) throw Error(*state->storeFailure);
         QString message = *downloadFailure;
         const qsizetype prefix = message.indexOf(QLatin1String("Exception: "));
         if (prefix >= 0) message.remove(prefix, 11);
         if (!silent) emitResult(PlaylistRefreshResult::error(message));
         co_return;
     }
-    co_await db.cleanupFakeSeriesGroups(id);
-    Playlist::Changes loaded;
-    loaded.lastRefreshedAt = Timestamp::now();
-    const Playlist refreshed = playlist.copyWith(loaded);
-    co_await db.upsertPlaylist(refreshed);
+    // The last writes of the load come before its end, so that they never wait for the index
+    // builds that the end starts.
+    std::optional<QString> finishFailure;
+    try {
+        co_await db.cleanupFakeSeriesGroups(id);
+        Playlist::Changes loaded;
+        loaded.lastRefreshedAt = Timestamp::now();
+        const Playlist refreshed = playlist.copyWith(loaded);
+        co_await db.upsertPlaylist(refreshed);
+    } catch (const std::exception& e) {
+        finishFailure = messageOf(e);
+    }
+    co_await db.endBulkLoad();
+    if (finishFailure) throw Error(*finishFailure);
     m_container.invalidateEntryViews();
     co_await init();
     if (!silent) emitResult(PlaylistRefreshResult::success(state->received));
@@ -336,7 +345,7 @@ QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
     }
     if (failure) {
         // A failure before the refresh's end leaves the load's settings on: build the indexes
-        // again and let the log be copied as usual (harmless when the refresh already did).
+        // again and let the log be copied as usual (nothing more when the refresh already did).
         try {
             co_await db.endBulkLoad();
         } catch (const std::exception& e) {

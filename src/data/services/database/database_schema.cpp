@@ -44,7 +44,7 @@ const char* const kCreateStatements[] = {
 //
 // The name-ordered ones (and the schema's own name index) take rows in no particular order: a
 // bulk load would rewrite most of their pages with every chunk. Such indexes are dropped for
-// the duration of a load and built once at its end (see dropIndexesForBulkLoad).
+// the duration of a load and built once after it (see dropIndexesForBulkLoad, IndexBuilder).
 struct ExtraIndex {
     const char* name;
     const char* definition;  // what follows "ON channels"
@@ -114,7 +114,7 @@ void migrateSchema(SqliteConnection& db, int oldVersion) {
 
 }  // namespace
 
-void ensurePageIndexes(SqliteConnection& db) {
+QStringList pageIndexStatements(SqliteConnection& db) {
     QSet<QString> present;
     for (const auto& row : db.select(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'channels'")))
@@ -127,9 +127,14 @@ void ensurePageIndexes(SqliteConnection& db) {
         if (!present.contains(QLatin1String(index.name)))
             statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels %2")
                               .arg(QLatin1String(index.name), QLatin1String(index.definition));
+    return statements;
+}
+
+void ensurePageIndexes(SqliteConnection& db) {
+    const QStringList statements = pageIndexStatements(db);
     if (statements.isEmpty()) return;
     db.transaction([&] {
-        for (const QString& statement : std::as_const(statements)) db.execute(statement);
+        for (const QString& statement : statements) db.execute(statement);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 namespace stellacast {
 
 class SqliteConnection;
@@ -12,10 +14,13 @@ void prepareSchema(SqliteConnection& db, int currentVersion);
 // lacks (a new file, one written by an older version, or one whose load was cut short), in one
 // transaction; a file that has them all is not written to.
 void ensurePageIndexes(SqliteConnection& db);
+// The statements that bring the file's page indexes to what ensurePageIndexes makes, each one
+// index, to be run one at a time.
+QStringList pageIndexStatements(SqliteConnection& db);
 
 // Drops the indexes that a bulk load would otherwise rewrite with every chunk (those kept in
-// name order); ensurePageIndexes builds them again. Reads in between give the same rows, only
-// more slowly.
+// name order); ensurePageIndexes or an IndexBuilder builds them again. Reads in between give
+// the same rows, only more slowly.
 void dropIndexesForBulkLoad(SqliteConnection& db);
 
 }  // namespace stellacast
