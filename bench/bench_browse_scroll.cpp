@@ -102,12 +102,17 @@ QQuickItem* findView(QQuickItem* root, QObject* model) {
     return nullptr;
 }
 
+// Waits as the player's event loop does: asleep until an event comes (a timer looks again every
+// few milliseconds). Polling instead would keep the GUI thread busy, taking a core from the
+// render thread and the picture decoders that the player leaves to them.
 bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
+    QTimer look;
+    look.start(5);
     while (!done()) {
         if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // No event loop runs here, so items let go with deleteLater() need this to go.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

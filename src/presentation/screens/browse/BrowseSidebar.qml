@@ -133,6 +133,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - x - countText.width - 24
                     text: row.label
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: sidebar.emphasizeAll && row.key === "all" ? sidebar.colors.accent : (row.selected ? sidebar.colors.textPrimary : sidebar.colors.textSecondary)

@@ -148,6 +148,7 @@ FocusScope {
                     Text {
                         width: parent.width
                         text: row.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.selected ? pane.colors.accent : pane.colors.textPrimary

@@ -95,6 +95,7 @@ FocusScope {
                 Text {
                     width: parent.width
                     text: row.name
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: pane.colors.textPrimary
                     font.pixelSize: 14
@@ -103,6 +104,7 @@ FocusScope {
                     width: parent.width
                     visible: pane.kind === ContentBrowserController.Search && row.groupName !== ""
                     text: row.groupName
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: pane.colors.textSecondary
                     font.pixelSize: 12

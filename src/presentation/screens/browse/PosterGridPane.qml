@@ -223,6 +223,7 @@ FocusScope {
                         anchors.bottom: parent.bottom
                         anchors.margins: 8
                         text: cell.name
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
                         maximumLineCount: 2
@@ -259,6 +260,7 @@ FocusScope {
                 x: tile.x
                 width: tile.width
                 text: cell.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: pane.colors.textPrimary

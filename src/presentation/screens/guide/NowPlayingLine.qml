@@ -22,6 +22,7 @@ Item {
         id: title
         width: parent.width
         text: guide.nowTitle
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
         color: AppContainer.colors.textSecondary
