@@ -222,10 +222,10 @@ private slots:
                  expected.mid(0, kPage));
     }
 
-    // A load drops the name-ordered indexes and builds them after its end, with the statistics,
-    // beside the reads and writes that go on; reads in between give the same pages. A build cut
-    // short by the next load is finished by that load's end; a load cut short (the process
-    // killed) leaves them to the next open.
+    // A load drops the group, page and name indexes and builds them after its end, with the
+    // statistics, beside the reads and writes that go on; reads in between give the same pages.
+    // A build cut short by the next load is finished by that load's end; a load cut short (the
+    // process killed) leaves them to the next open.
     void bulkLoadsRebuildTheIndexesTheyDrop() {
         auto indexCount = [](LocalDatabaseService& db) {
             return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
@@ -233,12 +233,19 @@ private slots:
         };
         const qint64 all = indexCount(m_db);
         const auto page = [&] {
-            return idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::movie, std::nullopt, 600,
-                                                         ChannelOrder::nameDesc)));
+            QStringList read = idsOf(awaitTask(m_db.getChannelsPaged(
+                ContentCategory::movie, std::nullopt, 600, ChannelOrder::nameDesc)));
+            read += idsOf(awaitTask(m_db.getChannelsPaged(
+                ContentCategory::live, QStringLiteral("UK | News"), 0, ChannelOrder::custom)));
+            read += idsOf(awaitTask(m_db.getChannelsPaged(ContentCategory::movie, std::nullopt,
+                                                          120, ChannelOrder::playlistDefault)));
+            for (const GroupCount& group : awaitTask(m_db.getGroups(ContentCategory::movie)))
+                read << QStringLiteral("%1=%2").arg(group.name).arg(group.count);
+            return read;
         };
         const QStringList before = page();
         awaitTask(m_db.beginBulkLoad());
-        QCOMPARE(indexCount(m_db), all - 4);
+        QCOMPARE(indexCount(m_db), all - 7);
         QCOMPARE(page(), before);
         // Meanwhile the log is not copied into the file; afterwards every commit that grows it
         // past 1,000 pages copies it again.
@@ -261,7 +268,7 @@ private slots:
         awaitTask(m_db.beginBulkLoad());
         awaitTask(m_db.endBulkLoad());
         awaitTask(m_db.beginBulkLoad());
-        QCOMPARE(indexCount(m_db), all - 4);
+        QCOMPARE(indexCount(m_db), all - 7);
         awaitTask(m_db.endBulkLoad());
         awaitTask(m_db.endBulkLoad());
         awaitTask(m_db.waitForIndexes());

@@ -79,10 +79,10 @@ public:
     QCoro::Task<void> insertChannelsChunk(QList<ChannelItem> items, int startIndex);
     QCoro::Task<void> replaceSeriesEpisodes(QString seriesId, QList<ChannelItem> items);
     QCoro::Task<void> cleanupFakeSeriesGroups(QString playlistId);
-    // Brackets a refresh's chunk writes: the indexes kept in name order are dropped at the start
-    // and built once after the end, instead of being rewritten with every chunk. The end starts
-    // an IndexBuilder and returns: reads and writes go on meanwhile and give the same rows,
-    // name-ordered pages more slowly. A later begin stops a build under way; a load or build
+    // Brackets a refresh's chunk writes: the indexes of the groups, page orders and names are
+    // dropped at the start and built once after the end, instead of being rewritten with every
+    // chunk. The end starts an IndexBuilder and returns: reads and writes go on meanwhile and
+    // give the same rows, group and page reads more slowly. A later begin stops a build under way; a load or build
     // cut short leaves the missing indexes to the next open (or the next load's end) to build.
     // An end without a begin does nothing.
     QCoro::Task<void> beginBulkLoad();

@@ -225,7 +225,7 @@ QCoro::Task<void> PlaylistsNotifier::refresh(Playlist playlist, bool silent, Ent
     LocalDatabaseService& db = m_container.service<LocalDatabaseService>();
     PlaylistParserService& parser = m_container.service<PlaylistParserService>();
     const QString id = playlist.id;
-    // The name-ordered indexes go before the old rows do: taking a loaded playlist's rows out
+    // The indexes a load rebuilds go before the old rows do: taking a loaded playlist's rows out
     // of them costs more than building them again at the end.
     co_await db.beginBulkLoad();
     std::optional<QString> clearFailure;
@@ -326,7 +326,7 @@ QCoro::Task<void> PlaylistsNotifier::selectAndLoadQueued(Playlist playlist) {
     try {
         const QList<Playlist> others = m_list;
         // Unloading deletes the other playlists' rows: like the refresh's own delete, without
-        // the name-ordered indexes, which the refresh builds again at its end.
+        // the indexes that the refresh builds again after its end.
         co_await db.beginBulkLoad();
         for (const Playlist& other : others) {
             if (other.id == playlist.id) continue;

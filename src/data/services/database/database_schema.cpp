@@ -33,32 +33,35 @@ const char* const kCreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS favorites (channel_id TEXT PRIMARY KEY, added_at TEXT NOT NULL)",
 };
 
-// Indexes that let a page of the channel list and the poster grid be read by walking an index
-// from the section in the page's order, instead of sorting the whole section for every page
-// (a single group is small enough to sort). Each matches one ORDER BY exactly, so SQLite needs
-// no sort; rows with equal keys follow their rowid, as the sorted reads do.
+// The indexes that a bulk load drops for its duration and builds again once after it (see
+// dropIndexesForBulkLoad and IndexBuilder), in the order they are built. A loaded playlist's
+// rows reach them at one place per group (groups, page orders) or anywhere (names), so kept up
+// to date row by row they would have many of their pages rewritten with every chunk: about a
+// third of a 500k load. Two of them (idx_ch_group, idx_ch_name) belong to the schema's own
+// five; the rest are for the browse screens.
+//
+// The page indexes let a page of the channel list and the poster grid be read by walking an
+// index from the section in the page's order, instead of sorting the whole section for every
+// page (a single group is small enough to sort). Each matches one ORDER BY exactly, so SQLite
+// needs no sort; rows with equal keys follow their rowid, as the sorted reads do. The default
+// orders and the groups come first: they serve the screens' first pages.
 //
 // The two plain (case-sensitive) name orders are offered by the poster grid of movies only, so
 // their indexes hold the movie rows alone: a smaller sort when a load builds them, and still
 // found by a page read that names the section in its text (see getChannelsPaged).
-//
-// The name-ordered ones (and the schema's own name index) take rows in no particular order: a
-// bulk load would rewrite most of their pages with every chunk. Such indexes are dropped for
-// the duration of a load and built once after it (see dropIndexesForBulkLoad, IndexBuilder).
-struct ExtraIndex {
+struct RebuiltIndex {
     const char* name;
     const char* definition;  // what follows "ON channels"
-    bool rebuiltAfterLoads;
 };
 
-const ExtraIndex kExtraIndexes[] = {
-    {"idx_ch_page_default", "(category, COALESCE(group_order, 999999), sort_order)", false},
-    {"idx_ch_page_custom", "(category, custom_order, COALESCE(group_order, 999999), sort_order)",
-     false},
-    {"idx_ch_name", "(name COLLATE NOCASE)", true},
-    {"idx_ch_page_name", "(category, name COLLATE NOCASE)", true},
-    {"idx_ch_movie_name", "(name) WHERE category = 'movie'", true},
-    {"idx_ch_movie_name_desc", "(name DESC) WHERE category = 'movie'", true},
+const RebuiltIndex kRebuiltIndexes[] = {
+    {"idx_ch_page_default", "(category, COALESCE(group_order, 999999), sort_order)"},
+    {"idx_ch_page_custom", "(category, custom_order, COALESCE(group_order, 999999), sort_order)"},
+    {"idx_ch_group", "(category, group_name)"},
+    {"idx_ch_name", "(name COLLATE NOCASE)"},
+    {"idx_ch_page_name", "(category, name COLLATE NOCASE)"},
+    {"idx_ch_movie_name", "(name) WHERE category = 'movie'"},
+    {"idx_ch_movie_name_desc", "(name DESC) WHERE category = 'movie'"},
 };
 
 // Page indexes of earlier versions that the ones above replace.
@@ -123,7 +126,7 @@ QStringList pageIndexStatements(SqliteConnection& db) {
     for (const char* retired : kRetiredIndexes)
         if (present.contains(QLatin1String(retired)))
             statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(retired));
-    for (const ExtraIndex& index : kExtraIndexes)
+    for (const RebuiltIndex& index : kRebuiltIndexes)
         if (!present.contains(QLatin1String(index.name)))
             statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON channels %2")
                               .arg(QLatin1String(index.name), QLatin1String(index.definition));
@@ -140,10 +143,8 @@ void ensurePageIndexes(SqliteConnection& db) {
 
 void dropIndexesForBulkLoad(SqliteConnection& db) {
     db.transaction([&] {
-        for (const ExtraIndex& index : kExtraIndexes)
-            if (index.rebuiltAfterLoads)
-                db.execute(
-                    QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
+        for (const RebuiltIndex& index : kRebuiltIndexes)
+            db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
     });
 }
 

@@ -18,9 +18,9 @@ void ensurePageIndexes(SqliteConnection& db);
 // index, to be run one at a time.
 QStringList pageIndexStatements(SqliteConnection& db);
 
-// Drops the indexes that a bulk load would otherwise rewrite with every chunk (those kept in
-// name order); ensurePageIndexes or an IndexBuilder builds them again. Reads in between give
-// the same rows, only more slowly.
+// Drops the indexes that a bulk load would otherwise rewrite with every chunk (those of the
+// groups, the page orders and the names); ensurePageIndexes or an IndexBuilder builds them
+// again. Reads in between give the same rows, only more slowly.
 void dropIndexesForBulkLoad(SqliteConnection& db);
 
 }  // namespace stellacast
