@@ -201,13 +201,14 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
         figures.largestStall = std::max(figures.largestStall, now - lastTick - 5);
         lastTick = now;
     });
+    const auto pressKey = [&] {
+        keyTimes.push_back(log.now());
+        sendKey(view, key, QEvent::KeyPress, figures.keys++ > 0);
+    };
     QTimer repeat;
     repeat.setTimerType(Qt::PreciseTimer);
     repeat.setInterval(1000 / rate);
-    QObject::connect(&repeat, &QTimer::timeout, [&] {
-        keyTimes.push_back(log.now());
-        sendKey(view, key, QEvent::KeyPress, figures.keys++ > 0);
-    });
+    QObject::connect(&repeat, &QTimer::timeout, pressKey);
     QTimer progress;
     progress.setInterval(30000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
@@ -218,6 +219,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     const double start = log.now();
     lastTick = start;
     watch.start();
+    pressKey();  // the key goes down now; auto-repeat follows
     repeat.start();
     waitFor([&] { return atEnd(); }, 3600 * 1000);
     repeat.stop();

@@ -107,7 +107,9 @@ FocusScope {
                 required property string entryId
                 required property int position
                 required property string streamId
-                required property var entry
+                // The row's roles, each read when a binding needs it: the whole entry, which
+                // costs a map per row, only for the guide line of a channel that has one.
+                required property var model
                 readonly property bool selected: entryId === pane.browser.selectedEntryId
                 width: list.width
                 height: 48
@@ -160,7 +162,7 @@ FocusScope {
                         width: parent.width
                         active: row.streamId !== ""
                         sourceComponent: NowPlayingLine {
-                            channel: row.entry
+                            channel: row.model.entry
                         }
                     }
                 }
