@@ -17,26 +17,28 @@ FocusScope {
 
     implicitWidth: body.childrenRect.width + 6
     implicitHeight: body.childrenRect.height + 6
-    scale: focused ? 1.06 : 1.0
-    Behavior on scale {
+    // 0 without focus, 1 with it, eased between the two: the zoom, the glow and the frame follow.
+    property real focusLook: focused ? 1 : 0
+    Behavior on focusLook {
         NumberAnimation {
             duration: 120
             easing.type: Easing.OutCubic
         }
     }
+    scale: 1 + 0.06 * focusLook
 
-    RectangularGlow {
+    // The glow and the frame are made only around the focused item, and while they fade out:
+    // most tiles and rows never have focus, and a list scrolled with the keys makes rows fast.
+    Loader {
         anchors.fill: parent
         anchors.margins: -1  // the glow's spread
-        glowRadius: 16
-        spread: 0
-        color: Qt.rgba(1, 1, 1, 0.4)
-        cornerRadius: highlight.frameRadius + 1 + glowRadius
-        opacity: highlight.focused ? 1 : 0
-        Behavior on opacity {
-            NumberAnimation {
-                duration: 120
-            }
+        active: highlight.focusLook > 0
+        sourceComponent: RectangularGlow {
+            glowRadius: 16
+            spread: 0
+            color: Qt.rgba(1, 1, 1, 0.4)
+            cornerRadius: highlight.frameRadius + 1 + glowRadius
+            opacity: highlight.focusLook
         }
     }
 
@@ -46,17 +48,14 @@ FocusScope {
         anchors.margins: 3
     }
 
-    Rectangle {
-        id: frame
+    Loader {
         anchors.fill: parent
-        radius: highlight.frameRadius
-        color: "transparent"
-        border.width: 3
-        border.color: highlight.focused ? "white" : "transparent"
-        Behavior on border.color {
-            ColorAnimation {
-                duration: 120
-            }
+        active: highlight.focusLook > 0
+        sourceComponent: Rectangle {
+            radius: highlight.frameRadius
+            color: "transparent"
+            border.width: 3
+            border.color: Qt.rgba(1, 1, 1, highlight.focusLook)
         }
     }
 }

@@ -222,7 +222,8 @@ FocusScope {
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.margins: 8
-                        text: cell.name
+                        // Only the name shown is laid out, not the hidden one as well.
+                        text: pane.nameOnPoster ? cell.name : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -259,7 +260,7 @@ FocusScope {
                 anchors.topMargin: 6
                 x: tile.x
                 width: tile.width
-                text: cell.name
+                text: pane.nameOnPoster ? "" : cell.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
