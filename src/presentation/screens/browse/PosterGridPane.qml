@@ -132,8 +132,9 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
         cacheBuffer: 0
-        // Tiles leaving the view are handed to the tiles coming in instead of being made
-        // afresh: paging with the keys otherwise builds three rows of tiles per press.
+        // Only a jump of more than a page hands the old tiles to the new ones: tiles that
+        // scroll out of view are let go, not kept for reuse, so paging with the keys makes the
+        // tiles it reaches and a tile must stay cheap to make.
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
