@@ -105,19 +105,18 @@ Item {
         QTRY_COMPARE(frame->property("border").value<QObject*>()->property("color").value<QColor>(),
                      QColor(Qt::white));
         QCOMPARE(frame->property("radius").toReal(), 12.0);
-        auto* circleFrame = itemsOfType(second, "QQuickRectangle").last();
-        QCOMPARE(circleFrame->property("radius").toReal(), 40.0);
-        QTRY_COMPARE(circleFrame->property("border")
-                         .value<QObject*>()
-                         ->property("color")
-                         .value<QColor>()
-                         .alpha(),
-                     0);
+        // Without focus, once faded, no frame is left: the last rectangle is the content.
+        QTRY_COMPARE(itemsOfType(second, "QQuickRectangle").size(), qsizetype(1));
 
         // A highlight removed while animating takes no further changes and leaves no errors.
         second->forceActiveFocus();
         delete first;
         QTRY_COMPARE(second->scale(), 1.06);
+        auto* circleFrame = itemsOfType(second, "QQuickRectangle").last();
+        QCOMPARE(circleFrame->property("radius").toReal(), 40.0);
+        QTRY_COMPARE(
+            circleFrame->property("border").value<QObject*>()->property("color").value<QColor>(),
+            QColor(Qt::white));
     }
 
     void channelListGeometry_data() {
