@@ -6,6 +6,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "await_task.h"
+#include "fixture_http_server.h"
 #include "data/services/app_preferences_service.h"
 #include "in_memory_secure_store.h"
 #include "presentation/providers/app_container.h"
@@ -13,6 +14,7 @@
 #include "presentation/services/app_dialogs.h"
 #include "presentation/services/app_notices.h"
 #include "test_main.h"
+#include "test_pictures.h"
 
 Q_IMPORT_QML_PLUGIN(StellacastPlugin)
 
@@ -117,6 +119,40 @@ Item {
         QTRY_COMPARE(
             circleFrame->property("border").value<QObject*>()->property("color").value<QColor>(),
             QColor(Qt::white));
+    }
+
+    // A row paged past with a held key changes its picture faster than it settles: only the
+    // picture it keeps is asked for, and the fall-back shows until that one is ready.
+    void pictureIsAskedForOnceTheBoxSettles() {
+        test::FixtureHttpServer server;
+        for (const char* name : {"/a.png", "/b.png", "/c.png"})
+            server.setResponse(QString::fromLatin1(name),
+                               {.body = test::picture(Qt::blue, {40, 40}),
+                                .headers = {{"Content-Type", "image/png"}}});
+        QQuickItem* root = show(R"(
+Item {
+    property alias box: box
+    EntryImage { id: box; width: 40; height: 40; decodeWidth: 40; settleMs: 200 }
+})");
+        QVERIFY(root);
+        auto* box = root->property("box").value<QQuickItem*>();
+        QVERIFY(box);
+        QQuickItem* image = itemsOfType(box, "QQuickImage").value(0);
+        QVERIFY(image);
+        for (const char* name : {"/a.png", "/b.png", "/c.png"}) {
+            box->setProperty("source", server.url(QString::fromLatin1(name)).toString());
+            QTest::qWait(50);
+        }
+        QVERIFY(!image->isVisible());  // still settling: the fall-back icon shows
+        QTRY_COMPARE(image->property("status").toInt(), 1);  // Image.Ready
+        QVERIFY(image->isVisible());
+        QCOMPARE(server.requests().size(), qsizetype(1));
+        QCOMPARE(server.requests().first().path, QByteArray("/c.png"));
+
+        // Without a settle time the picture is asked for at once.
+        box->setProperty("settleMs", 0);
+        box->setProperty("source", server.url(QStringLiteral("/a.png")).toString());
+        QCOMPARE(image->property("source").toUrl(), server.url(QStringLiteral("/a.png")));
     }
 
     void channelListGeometry_data() {

@@ -16,6 +16,32 @@ Item {
     // for on every tile it creates. The cover reaches 3 pixels beyond the box.
     property color cornerColor: "transparent"
     readonly property bool coversCorners: radius > 0 && cornerColor.a > 0
+    // How long (ms) the box must keep a source before the picture is asked for; 0 asks at once.
+    // A list paged with a held key passes most rows within a frame or two: their pictures would
+    // keep the decoder busy for rows already gone, and take the processor from the scrolling.
+    property int settleMs: 0
+    property string requestedSource: ""
+    property bool created: false
+
+    function request() {
+        if (settleMs > 0 && source !== "") {
+            requestedSource = "";
+            settle.restart();
+        } else {
+            settle.stop();
+            requestedSource = source;
+        }
+    }
+    onSourceChanged: if (created) request()
+    Component.onCompleted: {
+        created = true;
+        request();
+    }
+    Timer {
+        id: settle
+        interval: box.settleMs
+        onTriggered: box.requestedSource = box.source
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -32,7 +58,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: box.source
+        source: box.requestedSource
         asynchronous: true
         fillMode: box.fillMode
         sourceSize.width: box.decodeWidth

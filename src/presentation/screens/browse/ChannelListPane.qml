@@ -141,6 +141,7 @@ FocusScope {
                     decodeWidth: 44
                     source: row.logoUrl
                     fallbackIcon: "tv"
+                    settleMs: 150
                 }
                 Column {
                     x: logo.x + logo.width + 10

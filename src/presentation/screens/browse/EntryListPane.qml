@@ -78,6 +78,7 @@ FocusScope {
                     source: row.logoUrl
                     decodeWidth: 64
                     fallbackIcon: "tv"
+                    settleMs: 150
                     radius: 4
                 }
                 MaterialIcon {

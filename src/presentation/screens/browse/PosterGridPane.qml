@@ -192,6 +192,7 @@ FocusScope {
                     source: cell.logoUrl
                     decodeWidth: pane.nameOnPoster ? 240 : 300
                     fallbackIcon: "movie"
+                    settleMs: 150
                     fillMode: Image.PreserveAspectCrop
                     // The focus frame's inner corners, so nothing shows between the two.
                     radius: 5
