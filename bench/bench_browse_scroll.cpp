@@ -8,7 +8,8 @@
 // The data folder is the XDG_DATA_HOME of a loaded store (bench/browse_bench.sh makes one from
 // the 500k playlist with its pictures served from 127.0.0.1). SCROLL_RATE sets the key repeat
 // rate in presses per second (default 30); SCROLL_KEY=down holds Down instead of PageDown;
-// SCROLL_ONLY=live|movie scrolls one section; SCROLL_SHOTS=<folder> saves a picture of each.
+// SCROLL_ONLY=live|movie scrolls one section; SCROLL_SHOTS=<folder> saves a picture of each;
+// SCROLL_GAPS=1 lists every frame gap over 50 ms with the row the keys were at.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -88,6 +89,7 @@ struct Figures {
     double seconds = 0;
     double largestGap = 0;
     double largestGapAt = 0;
+    int largestGapRow = 0;  // the current row when the largest gap began
     double largestKeyToFrame = 0;
     double largestStall = 0;
     int gapsOverGoal = 0;  // frame gaps over 50 ms
@@ -185,6 +187,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
                 items->property("contentHeight").toDouble(), entries->rowCount());
     FrameLog log(view);
     std::vector<double> keyTimes;
+    std::vector<int> keyRows;  // the current row as each key went down
     double lastTick = log.now();
     // SCROLL_ROWS stops early, for quick comparisons.
     const int rowLimit = qEnvironmentVariableIntValue("SCROLL_ROWS");
@@ -203,6 +206,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     });
     const auto pressKey = [&] {
         keyTimes.push_back(log.now());
+        keyRows.push_back(items->property("currentIndex").toInt());
         sendKey(view, key, QEvent::KeyPress, figures.keys++ > 0);
     };
     QTimer repeat;
@@ -231,14 +235,27 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
 
     const std::vector<double> frames = log.frames();
     figures.frames = int(frames.size());
+    // The row the keys were at when a moment began.
+    const auto rowAt = [&](double moment) {
+        const auto pressed = std::upper_bound(keyTimes.begin(), keyTimes.end(), moment);
+        return pressed == keyTimes.begin() ? 0 : keyRows[size_t(pressed - keyTimes.begin()) - 1];
+    };
     // Gaps between frames, the first from the key going down.
     for (size_t i = 0; i < frames.size(); ++i) {
         const double previous = i == 0 ? start : frames[i - 1];
         const double gap = frames[i] - previous;
-        if (gap > 50) ++figures.gapsOverGoal;
+        if (gap > 50) {
+            ++figures.gapsOverGoal;
+            // SCROLL_GAPS=1 lists each one: when, how long, and the row the keys were at.
+            if (qEnvironmentVariableIsSet("SCROLL_GAPS")) {
+                std::printf("  gap %.1f ms at %.1f s, row %d\n", gap, (previous - start) / 1000,
+                            rowAt(previous));
+            }
+        }
         if (gap > figures.largestGap) {
             figures.largestGap = gap;
             figures.largestGapAt = previous - start;
+            figures.largestGapRow = rowAt(previous);
         }
     }
     for (double pressed : keyTimes) {
@@ -359,10 +376,10 @@ int main(int argc, char** argv) {
         const Figures f = scrollToEnd(view.get(), browser, key, rate);
         waitFor([] { return false; }, 1500);  // the last pictures arrive
         std::printf("%-5s %d rows in %.1f s, %d key presses, %d frames: largest frame gap %.1f ms "
-                    "(at %.1f s; goal 50 ms), %d gaps over 50 ms, longest key to frame %.1f ms, "
+                    "(at %.1f s, row %d; goal 50 ms), %d gaps over 50 ms, longest key to frame %.1f ms, "
                     "longest GUI stall %.1f ms; RssAnon %ld MB\n",
                     qPrintable(category), f.rows, f.seconds, f.keys, f.frames, f.largestGap,
-                    f.largestGapAt / 1000, f.gapsOverGoal, f.largestKeyToFrame, f.largestStall,
+                    f.largestGapAt / 1000, f.largestGapRow, f.gapsOverGoal, f.largestKeyToFrame, f.largestStall,
                     rssAnonKb() / 1024);
         worstGap = std::max(worstGap, f.largestGap);
     }

@@ -198,53 +198,58 @@ FocusScope {
                     radius: 5
                     cornerColor: pane.colors.background
                 }
-                Rectangle {
-                    visible: pane.nameOnPoster
+                // The name over the poster's foot, made only where the grid shows it there.
+                Loader {
+                    active: pane.nameOnPoster
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    height: Math.min(parent.height, posterName.implicitHeight + 36)
-                    radius: 5
-                    gradient: Gradient {
-                        GradientStop {
-                            position: 0
-                            color: "transparent"
+                    sourceComponent: Rectangle {
+                        height: Math.min(tile.height, posterName.implicitHeight + 36)
+                        radius: 5
+                        gradient: Gradient {
+                            GradientStop {
+                                position: 0
+                                color: "transparent"
+                            }
+                            GradientStop {
+                                position: 0.55
+                                color: Qt.rgba(0, 0, 0, 0.7)
+                            }
+                            GradientStop {
+                                position: 1
+                                color: Qt.rgba(0, 0, 0, 0.9)
+                            }
                         }
-                        GradientStop {
-                            position: 0.55
-                            color: Qt.rgba(0, 0, 0, 0.7)
+                        Text {
+                            id: posterName
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 8
+                            text: cell.name
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            maximumLineCount: 2
+                            color: "white"
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
                         }
-                        GradientStop {
-                            position: 1
-                            color: Qt.rgba(0, 0, 0, 0.9)
-                        }
-                    }
-                    Text {
-                        id: posterName
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 8
-                        // Only the name shown is laid out, not the hidden one as well.
-                        text: pane.nameOnPoster ? cell.name : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                        maximumLineCount: 2
-                        color: "white"
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
                     }
                 }
-                Rectangle {
-                    visible: cell.progress >= 0
+                // Made only for entries with watch progress.
+                Loader {
+                    active: cell.progress >= 0
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 3
-                    color: Qt.rgba(1, 1, 1, 0.25)
-                    Rectangle {
-                        width: parent.width * Math.max(0, cell.progress)
-                        height: parent.height
-                        color: pane.colors.accent
+                    sourceComponent: Rectangle {
+                        color: Qt.rgba(1, 1, 1, 0.25)
+                        Rectangle {
+                            width: parent.width * Math.max(0, cell.progress)
+                            height: parent.height
+                            color: pane.colors.accent
+                        }
                     }
                 }
                 TapHandler {
