@@ -82,8 +82,9 @@ public:
     // Brackets a refresh's chunk writes: the indexes of the groups, page orders and names are
     // dropped at the start and built once after the end, instead of being rewritten with every
     // chunk. The end starts an IndexBuilder and returns: reads and writes go on meanwhile and
-    // give the same rows, group and page reads more slowly. A later begin stops a build under way; a load or build
-    // cut short leaves the missing indexes to the next open (or the next load's end) to build.
+    // give the same rows, group and page reads more slowly. A later begin stops a build under
+    // way; a load or build cut short leaves the missing indexes to the next open (or the next
+    // load's end) to build.
     // An end without a begin does nothing.
     QCoro::Task<void> beginBulkLoad();
     QCoro::Task<void> endBulkLoad();

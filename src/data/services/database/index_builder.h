@@ -11,8 +11,8 @@ namespace stellacast {
 // Builds the indexes a bulk load dropped, then refreshes SQLite's statistics, from a connection
 // and thread of its own once the load's rows are all written. The load is over as soon as they
 // are: the entries can be read (and written) meanwhile, only group and page reads are slower
-// until their index is there (the default page orders are built first). Each index is its own short transaction, so a write from the store's
-// connection waits for one index at most.
+// until their index is there (the default page orders are built first). Each index is its own
+// short transaction, so a write from the store's connection waits for one index at most.
 class IndexBuilder {
 public:
     // Starts building on `path`.
