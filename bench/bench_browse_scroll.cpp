@@ -97,11 +97,20 @@ struct Figures {
 };
 
 QQuickItem* findView(QQuickItem* root, QObject* model) {
-    for (QQuickItem* item : root->findChildren<QQuickItem*>())
-        if (item->inherits("QQuickItemView") && item->isVisible() && item->height() > 0 &&
-            item->property("model").value<QObject*>() == model)
+    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+        if (!item->inherits("QQuickItemView") || !item->isVisible() || item->height() <= 0) continue;
+        // The poster grid is a list of rows over the entries.
+        auto* shown = item->property("model").value<QObject*>();
+        if (shown == model || (shown && shown->property("source").value<QObject*>() == model))
             return item;
+    }
     return nullptr;
+}
+
+// The entry the keys are on: the channel list's current row, the poster grid's current tile.
+int currentEntry(QQuickItem* view) {
+    const QVariant entry = view->property("currentEntry");
+    return entry.isValid() ? entry.toInt() : view->property("currentIndex").toInt();
 }
 
 // Waits as the player's event loop does: asleep until an event comes (a timer looks again every
@@ -183,7 +192,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
         return figures;
     }
     std::printf("  %s: current %d, height %.0f, content height %.0f, %d rows\n", items->metaObject()->className(),
-                items->property("currentIndex").toInt(), items->height(),
+                currentEntry(items), items->height(),
                 items->property("contentHeight").toDouble(), entries->rowCount());
     FrameLog log(view);
     std::vector<double> keyTimes;
@@ -192,7 +201,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     // SCROLL_ROWS stops early, for quick comparisons.
     const int rowLimit = qEnvironmentVariableIntValue("SCROLL_ROWS");
     const auto atEnd = [&] {
-        const int current = items->property("currentIndex").toInt();
+        const int current = currentEntry(items);
         if (rowLimit > 0 && current >= rowLimit) return true;
         return !entries->hasMore() && !entries->isLoading() && current >= entries->rowCount() - 1;
     };
@@ -206,7 +215,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     });
     const auto pressKey = [&] {
         keyTimes.push_back(log.now());
-        keyRows.push_back(items->property("currentIndex").toInt());
+        keyRows.push_back(currentEntry(items));
         sendKey(view, key, QEvent::KeyPress, figures.keys++ > 0);
     };
     QTimer repeat;
@@ -216,7 +225,7 @@ Figures scrollToEnd(QQuickView* view, ContentBrowserController* browser, Qt::Key
     QTimer progress;
     progress.setInterval(30000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        std::printf("  ... row %d of %d loaded, RssAnon %ld MB\n", items->property("currentIndex").toInt(),
+        std::printf("  ... row %d of %d loaded, RssAnon %ld MB\n", currentEntry(items),
                     entries->rowCount(), rssAnonKb() / 1024);
     });
     progress.start();

@@ -26,6 +26,7 @@
 #include "presentation/screens/browse/parental_gate.h"
 #include "presentation/screens/reorder/reorder_controller.h"
 #include "recording_ui_services.h"
+#include "scene_search.h"
 #include "test_main.h"
 #include "test_pictures.h"
 
@@ -266,16 +267,28 @@ private slots:
         // Down far enough to read the next pages.
         key(Qt::Key_Down, 25);
         QTRY_COMPARE(b->entries()->rowCount(), 130);
-        // The focused tile shows its frame.
+        // Down stops at the last row (of 130 movies), on its second tile, which shows its frame.
         QQuickItem* grid = nullptr;
         for (QQuickItem* item : m_view->rootObject()->findChildren<QQuickItem*>())
-            if (item->inherits("QQuickGridView") && item->isVisible()) grid = item;
+            if (item->property("currentEntry").isValid() && item->isVisible()) grid = item;
         QVERIFY(grid);
+        const int lastRow = 129 / grid->property("columns").toInt();
+        QCOMPARE(grid->property("currentEntry").toInt(), lastRow * grid->property("columns").toInt() + 1);
+        QCOMPARE(grid->property("currentIndex").toInt(), lastRow);
         auto* current = grid->property("currentItem").value<QQuickItem*>();
         QVERIFY(current);
-        auto* frame = current->findChild<QQuickItem*>(QStringLiteral("TvFocusHighlight"));
+        QQuickItem* frame = nullptr;
+        for (auto* item : test::findInScene<QQuickItem>(current))
+            if (item->objectName() == "TvFocusHighlight" && item->property("focused").toBool()) frame = item;
         QVERIFY(frame);
-        QTRY_VERIFY(frame->property("focused").toBool());
+        QCOMPARE(frame->parentItem()->property("entry").toInt(), grid->property("currentEntry").toInt());
+        // From the last column of the row above, Down reaches the shorter last row's last tile.
+        const int columns = grid->property("columns").toInt();
+        key(Qt::Key_Up);
+        key(Qt::Key_Right, columns - 2);
+        QCOMPARE(grid->property("currentEntry").toInt(), lastRow * columns - 1);
+        key(Qt::Key_Down);
+        QCOMPARE(grid->property("currentEntry").toInt(), std::min(129, (lastRow + 1) * columns - 1));
         shot("browse_movies_scrolled_" + tag);
         // Search: up to the sort button, up to the search field, type, Enter.
         key(Qt::Key_Left);

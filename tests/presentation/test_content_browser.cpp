@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "presentation/screens/browse/content_browser_controller.h"
 #include "presentation/screens/browse/entry_actions.h"
 #include "presentation/screens/browse/parental_gate.h"
+#include "presentation/screens/browse/poster_rows_model.h"
 #include "test_main.h"
 
 using namespace stellacast;
@@ -164,6 +166,47 @@ private slots:
         // Every row once, in the store's order for the default fragment.
         for (int i = 0; i < stored; ++i)
             QCOMPARE(list->entries()[i].id, QStringLiteral("m") + QString::number(i));
+    }
+
+    // The poster grid's rows of tiles over the entries: a short last row gains the next page's
+    // first entries when it arrives, whole rows follow, a changed entry changes its row, and
+    // another column count lays them out again.
+    void posterRows() {
+        store(numbered(130, ContentCategory::movie, "G", "m"));
+        auto browser = open(ContentCategory::movie);
+        ChannelPageModel* list = browser->entries();
+        PosterRowsModel rows;
+        rows.setColumns(7);
+        rows.setSource(list);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto tiles = [&rows](int row) {
+            QStringList names;
+            for (const QVariant& tile : rows.data(rows.index(row), PosterRowsModel::TilesRole).toList())
+                names << QStringLiteral("%1:%2").arg(tile.toMap()["index"].toInt()).arg(tile.toMap()["name"].toString());
+            return names;
+        };
+        QCOMPARE(rows.rowCount(), 9);  // 60 entries: eight rows of 7, one of 4
+        QCOMPARE(tiles(8), (QStringList{"56:m 056", "57:m 057", "58:m 058", "59:m 059"}));
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        test::awaitTask(list->loadMore());
+        QCOMPARE(rows.rowCount(), 18);  // 120 entries
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 8);
+        QCOMPARE(tiles(8).size(), 7);
+        QCOMPARE(tiles(8).last(), QStringLiteral("62:m 062"));
+        test::awaitTask(list->loadMore());
+        QCOMPARE(rows.rowCount(), 19);
+        QCOMPARE(tiles(18), (QStringList{"126:m 126", "127:m 127", "128:m 128", "129:m 129"}));
+
+        changed.clear();
+        list->setProgress("m65", 0.5);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 9);
+        QCOMPARE(rows.data(rows.index(9), PosterRowsModel::TilesRole).toList()[2].toMap()["progress"], QVariant(0.5));
+
+        rows.setColumns(4);
+        QCOMPARE(rows.rowCount(), 33);
+        QCOMPARE(tiles(32), (QStringList{"128:m 128", "129:m 129"}));
     }
 
     // Keys held down read ahead of the focused row. Scrolled to the end of a long list, only the

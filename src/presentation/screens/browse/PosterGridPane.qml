@@ -118,7 +118,11 @@ FocusScope {
         }
     }
 
-    GridView {
+    // A list of rows of tiles rather than a grid view: a grid view makes every tile it scrolls
+    // to anew and lets the old ones go, while a list view keeps the rows it scrolls past and
+    // hands them the entries of the rows it reaches, so paging with a held key only changes
+    // what the tiles show.
+    ListView {
         id: grid
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
@@ -128,151 +132,174 @@ FocusScope {
         anchors.rightMargin: 6
         focus: true
         clip: true
-        model: pane.entries
+        model: PosterRowsModel {
+            source: pane.entries
+            columns: grid.columns
+        }
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
         cacheBuffer: 0
-        // Only a jump of more than a page hands the old tiles to the new ones: tiles that
-        // scroll out of view are let go, not kept for reuse, so paging with the keys makes the
-        // tiles it reaches and a tile must stay cheap to make.
         reuseItems: true
+        keyNavigationEnabled: false
         ScrollBar.vertical: ScrollBar {}
         // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
         readonly property int columns: pane.fixedColumns > 0 ? pane.fixedColumns : Math.max(1, Math.ceil((width + 12) / (150 + 12)))
-        cellWidth: Math.floor(width / columns)
-        cellHeight: (cellWidth - 12) / 0.62 + (pane.nameOnPoster ? 12 : 34)
+        readonly property real cellWidth: Math.floor(width / columns)
+        readonly property real cellHeight: (cellWidth - 12) / 0.62 + (pane.nameOnPoster ? 12 : 34)
+        // The focused tile: its entry's index (the current row is the one that holds it).
+        property int currentEntry: 0
         property bool longFired: false
         // Enter went down here: a release left over from a press elsewhere (the key that
         // moved the keys here) chooses nothing.
         property bool enterDown: false
 
+        function moveTo(entry) {
+            currentEntry = Math.max(0, Math.min(entry, pane.entries.count - 1));
+            showCurrent();
+        }
+        // The current row follows the focused tile; a grid that started over (another group or
+        // order) begins at its top, as the tile left current in the old one may not exist.
+        function showCurrent() {
+            if (currentEntry >= pane.entries.count)
+                currentEntry = Math.max(0, pane.entries.count - 1);
+            const row = Math.floor(currentEntry / columns);
+            if (count > 0 && currentIndex !== row)
+                currentIndex = row;
+        }
+        onCountChanged: showCurrent()
+        onColumnsChanged: showCurrent()
         onContentYChanged: {
             if (contentHeight > 0 && contentY + height >= contentHeight - 400)
                 pane.entries.requestMore();
         }
-        onCurrentIndexChanged: {
-            pane.entries.readAheadOf(currentIndex);
-        }
-        // A grid that started over (another group or order) begins at its top: the tile left
-        // current in the old grid may not exist.
-        Connections {
-            target: pane.entries
-            function onPageLoaded(first) {
-                if (first && !grid.activeFocus)
-                    grid.currentIndex = 0;
-            }
-        }
+        onCurrentEntryChanged: pane.entries.readAheadOf(currentEntry)
 
-        // A focus scope of its own, so the tile inside keeps the focus the cell is given.
         delegate: FocusScope {
-            id: cell
+            id: row
             required property int index
-            required property string name
-            required property string logoUrl
-            required property real progress
-            width: grid.cellWidth
+            required property var tiles
+            width: grid.width
             height: grid.cellHeight
-            focus: GridView.isCurrentItem
-            // Above its neighbours, so the zoomed tile and its glow overlap both sides alike
-            // (cells made later would cover it otherwise).
-            z: GridView.isCurrentItem ? 1 : 0
+            focus: ListView.isCurrentItem
+            // Above the rows around it, so the zoomed tile and its glow overlap both alike.
+            z: ListView.isCurrentItem ? 2 : 1
 
-            // In the middle of its cell, so the zoomed frame of the first and last columns stays
-            // inside the grid.
-            TvFocusHighlight {
-                id: tile
-                x: 6
-                y: 6
-                width: grid.cellWidth - 12
-                height: width / 0.62
-                radius: 8
-                focus: true
-                EntryImage {
-                    anchors.fill: parent
-                    source: cell.logoUrl
-                    decodeWidth: pane.nameOnPoster ? 240 : 300
-                    fallbackIcon: "movie"
-                    settleMs: 150
-                    fillMode: Image.PreserveAspectCrop
-                    // The focus frame's inner corners, so nothing shows between the two.
-                    radius: 5
-                    cornerColor: pane.colors.background
-                }
-                // The name over the poster's foot, made only where the grid shows it there.
-                Loader {
-                    active: pane.nameOnPoster
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    sourceComponent: Rectangle {
-                        height: Math.min(tile.height, posterName.implicitHeight + 36)
-                        radius: 5
-                        gradient: Gradient {
-                            GradientStop {
-                                position: 0
-                                color: "transparent"
-                            }
-                            GradientStop {
-                                position: 0.55
-                                color: Qt.rgba(0, 0, 0, 0.7)
-                            }
-                            GradientStop {
-                                position: 1
-                                color: Qt.rgba(0, 0, 0, 0.9)
-                            }
+            Repeater {
+                model: grid.columns
+                // A focus scope of its own, so the tile inside keeps the focus the cell is given.
+                delegate: FocusScope {
+                    id: cell
+                    required property int index
+                    readonly property var tile: index < row.tiles.length ? row.tiles[index] : null
+                    readonly property int entry: tile ? tile.index : -1
+                    readonly property string name: tile ? tile.name : ""
+                    readonly property real progress: tile ? tile.progress : -1
+                    visible: tile !== null
+                    x: index * grid.cellWidth
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    focus: entry === grid.currentEntry
+                    // Above its neighbours, as the row is above its own.
+                    z: focus ? 1 : 0
+
+                    // In the middle of its cell, so the zoomed frame of the first and last
+                    // columns stays inside the grid.
+                    TvFocusHighlight {
+                        id: poster
+                        x: 6
+                        y: 6
+                        width: grid.cellWidth - 12
+                        height: width / 0.62
+                        radius: 8
+                        focus: true
+                        EntryImage {
+                            anchors.fill: parent
+                            source: cell.tile ? cell.tile.logoUrl : ""
+                            decodeWidth: pane.nameOnPoster ? 240 : 300
+                            fallbackIcon: "movie"
+                            settleMs: 150
+                            fillMode: Image.PreserveAspectCrop
+                            // The focus frame's inner corners, so nothing shows between the two.
+                            radius: 5
+                            cornerColor: pane.colors.background
                         }
-                        Text {
-                            id: posterName
-                            anchors.left: parent.left
-                            anchors.right: parent.right
+                        // The name over the poster's foot, made only where the grid shows it there.
+                        Loader {
+                            active: pane.nameOnPoster
                             anchors.bottom: parent.bottom
-                            anchors.margins: 8
-                            text: cell.name
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            maximumLineCount: 2
-                            color: "white"
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
+                            width: parent.width
+                            sourceComponent: Rectangle {
+                                height: Math.min(poster.height, posterName.implicitHeight + 36)
+                                radius: 5
+                                gradient: Gradient {
+                                    GradientStop {
+                                        position: 0
+                                        color: "transparent"
+                                    }
+                                    GradientStop {
+                                        position: 0.55
+                                        color: Qt.rgba(0, 0, 0, 0.7)
+                                    }
+                                    GradientStop {
+                                        position: 1
+                                        color: Qt.rgba(0, 0, 0, 0.9)
+                                    }
+                                }
+                                Text {
+                                    id: posterName
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    anchors.margins: 8
+                                    text: cell.name
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 2
+                                    color: "white"
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
+                        // Made only for entries with watch progress.
+                        Loader {
+                            active: cell.progress >= 0
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 3
+                            sourceComponent: Rectangle {
+                                color: Qt.rgba(1, 1, 1, 0.25)
+                                Rectangle {
+                                    width: parent.width * Math.max(0, cell.progress)
+                                    height: parent.height
+                                    color: pane.colors.accent
+                                }
+                            }
+                        }
+                        TapHandler {
+                            onTapped: {
+                                grid.moveTo(cell.entry);
+                                grid.forceActiveFocus();
+                                pane.browser.activateEntry(cell.entry);
+                            }
+                            onLongPressed: pane.browser.addFavorite(cell.entry)
                         }
                     }
-                }
-                // Made only for entries with watch progress.
-                Loader {
-                    active: cell.progress >= 0
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 3
-                    sourceComponent: Rectangle {
-                        color: Qt.rgba(1, 1, 1, 0.25)
-                        Rectangle {
-                            width: parent.width * Math.max(0, cell.progress)
-                            height: parent.height
-                            color: pane.colors.accent
-                        }
+                    Text {
+                        visible: !pane.nameOnPoster
+                        anchors.top: poster.bottom
+                        anchors.topMargin: 6
+                        x: poster.x
+                        width: poster.width
+                        text: pane.nameOnPoster ? "" : cell.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: pane.colors.textPrimary
+                        font.pixelSize: 13
                     }
                 }
-                TapHandler {
-                    onTapped: {
-                        grid.currentIndex = cell.index;
-                        grid.forceActiveFocus();
-                        pane.browser.activateEntry(cell.index);
-                    }
-                    onLongPressed: pane.browser.addFavorite(cell.index)
-                }
-            }
-            Text {
-                visible: !pane.nameOnPoster
-                anchors.top: tile.bottom
-                anchors.topMargin: 6
-                x: tile.x
-                width: tile.width
-                text: pane.nameOnPoster ? "" : cell.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: pane.colors.textPrimary
-                font.pixelSize: 13
             }
         }
 
@@ -288,44 +315,62 @@ FocusScope {
         }
 
         Keys.onPressed: event => {
-            if (event.key === Qt.Key_Menu) {
-                pane.browser.addFavorite(currentIndex);
-                event.accepted = true;
-            } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+            const entries = pane.entries.count;
+            const column = currentEntry % columns;
+            event.accepted = true;
+            switch (event.key) {
+            case Qt.Key_Menu:
+                pane.browser.addFavorite(currentEntry);
+                break;
+            case Qt.Key_PageDown:
+            case Qt.Key_PageUp: {
                 // Whole rows of tiles, as many as fit on screen.
                 const step = columns * Math.max(1, Math.floor(height / cellHeight));
-                currentIndex = event.key === Qt.Key_PageDown ? Math.min(count - 1, currentIndex + step) : Math.max(0, currentIndex - step);
-                event.accepted = true;
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                moveTo(event.key === Qt.Key_PageDown ? currentEntry + step : currentEntry - step);
+                break;
+            }
+            case Qt.Key_Left:
+                if (column === 0)
+                    pane.moveLeft();
+                else
+                    moveTo(currentEntry - 1);
+                break;
+            case Qt.Key_Right:
+                if (currentEntry + 1 < entries)
+                    moveTo(currentEntry + 1);
+                break;
+            case Qt.Key_Up:
+                if (currentEntry < columns)
+                    sortFrame.forceActiveFocus();
+                else
+                    moveTo(currentEntry - columns);
+                break;
+            case Qt.Key_Down:
+                // To the tile below, or to the last one when the row below is shorter.
+                if (Math.floor(currentEntry / columns) < Math.floor((entries - 1) / columns))
+                    moveTo(currentEntry + columns);
+                break;
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
                 if (!event.isAutoRepeat)
                     enterDown = true;
                 else if (!longFired) {
                     longFired = true;
-                    pane.browser.addFavorite(currentIndex);
+                    pane.browser.addFavorite(currentEntry);
                 }
-                event.accepted = true;
+                break;
+            default:
+                event.accepted = false;
             }
         }
         Keys.onReleased: event => {
             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat) {
                 if (enterDown && !longFired)
-                    pane.browser.activateEntry(currentIndex);
+                    pane.browser.activateEntry(currentEntry);
                 longFired = false;
                 enterDown = false;
                 event.accepted = true;
             }
-        }
-        Keys.onLeftPressed: event => {
-            if (currentIndex % columns === 0)
-                pane.moveLeft();
-            else
-                moveCurrentIndexLeft();
-        }
-        Keys.onUpPressed: event => {
-            if (currentIndex < columns)
-                sortFrame.forceActiveFocus();
-            else
-                moveCurrentIndexUp();
         }
     }
 }
