@@ -275,6 +275,13 @@ Item {
         const QList<QQuickItem*> texts = itemsOfType(bar, "QQuickText");
         QCOMPARE(texts.value(0)->property("text").toString(), QStringLiteral("PIN updated"));
         QTRY_VERIFY(!bar->isVisible());
+        // A long one wraps inside 70 % of the window, clear of the corners.
+        notices->show(QStringLiteral("word ").repeated(60).trimmed());
+        QTRY_VERIFY(bar->isVisible());
+        QQuickItem* box = itemsOfType(bar, "QQuickRectangle").value(0);
+        QVERIFY(box);
+        QVERIFY2(box->width() <= 0.7 * bar->width(), qPrintable(QString::number(box->width())));
+        QVERIFY(texts.value(0)->property("lineCount").toInt() > 1);
     }
 
     void splashLayout() {

@@ -16,9 +16,13 @@ Item {
         }
     }
 
+    // At most 70 % of the window wide, so a long notice wraps rather than covering what the
+    // screens keep in their bottom corners (the home screen's clock).
+    readonly property real widest: Math.round(bar.width * 0.7)
+
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(row.implicitWidth + 48, bar.width - 32)
+        width: Math.min(row.implicitWidth + 48, bar.widest)
         height: Math.max(label.implicitHeight, ok.visible ? 36 : 0) + 24
         radius: 8
         color: AppContainer.colors.surfaceRaised
@@ -36,7 +40,7 @@ Item {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, bar.width - 80 - (bar.notices.spinner ? 30 : 0)
+                width: Math.min(implicitWidth, bar.widest - 48 - (bar.notices.spinner ? 30 : 0)
                                 - (ok.visible ? ok.width + 12 : 0))
                 text: bar.notices.text
                 color: AppContainer.colors.textPrimary

@@ -141,6 +141,14 @@ FocusScope {
         cacheBuffer: 0
         reuseItems: true
         keyNavigationEnabled: false
+        // The focused row stays this far inside the view's edges, so its zoomed tile and frame
+        // are never cut off at the top or the foot.
+        readonly property int edge: 14
+        topMargin: edge
+        bottomMargin: edge
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: edge
+        preferredHighlightEnd: height - edge
         ScrollBar.vertical: ScrollBar {}
         // Tiles at most 150 wide and 12 apart; width to height 0.62 plus the name line.
         readonly property int columns: pane.fixedColumns > 0 ? pane.fixedColumns : Math.max(1, Math.ceil((width + 12) / (150 + 12)))
