@@ -191,6 +191,10 @@ FocusScope {
             focus: ListView.isCurrentItem
             // Above the rows around it, so the zoomed tile and its glow overlap both alike.
             z: ListView.isCurrentItem ? 2 : 1
+            // Kept hidden for reuse: its tiles let their pictures go and ask for none.
+            property bool pooled: false
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
 
             Repeater {
                 model: grid.columns
@@ -222,7 +226,7 @@ FocusScope {
                         focus: true
                         EntryImage {
                             anchors.fill: parent
-                            source: cell.tile ? cell.tile.logoUrl : ""
+                            source: cell.tile && !row.pooled ? cell.tile.logoUrl : ""
                             decodeWidth: pane.nameOnPoster ? 240 : 300
                             fallbackIcon: "movie"
                             settleMs: 150
