@@ -204,6 +204,14 @@ private slots:
         QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 9);
         QCOMPARE(rows.data(rows.index(9), PosterRowsModel::TilesRole).toList()[2].toMap()["progress"], QVariant(0.5));
 
+        // Where the keys go: below a tile, onto the shorter last row's last tile, and nowhere
+        // from the last row; any entry out of range comes back to the nearest one.
+        QCOMPARE(rows.entryBelow(1), 8);
+        QCOMPARE(rows.entryBelow(125), 129);
+        QCOMPARE(rows.entryBelow(127), 127);
+        QCOMPARE(rows.nearestEntry(200), 129);
+        QCOMPARE(rows.nearestEntry(-5), 0);
+
         rows.setColumns(4);
         QCOMPARE(rows.rowCount(), 33);
         QCOMPARE(tiles(32), (QStringList{"128:m 128", "129:m 129"}));

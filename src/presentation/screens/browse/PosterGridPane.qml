@@ -133,6 +133,7 @@ FocusScope {
         focus: true
         clip: true
         model: PosterRowsModel {
+            id: rows
             source: pane.entries
             columns: grid.columns
         }
@@ -161,21 +162,17 @@ FocusScope {
         // moved the keys here) chooses nothing.
         property bool enterDown: false
 
+        // The current row follows the focused tile. Called again as the entries change, so a
+        // grid that started over (another group or order) begins at its top, as the tile left
+        // current in the old one may not exist.
         function moveTo(entry) {
-            currentEntry = Math.max(0, Math.min(entry, pane.entries.count - 1));
-            showCurrent();
-        }
-        // The current row follows the focused tile; a grid that started over (another group or
-        // order) begins at its top, as the tile left current in the old one may not exist.
-        function showCurrent() {
-            if (currentEntry >= pane.entries.count)
-                currentEntry = Math.max(0, pane.entries.count - 1);
+            currentEntry = rows.nearestEntry(entry);
             const row = Math.floor(currentEntry / columns);
             if (count > 0 && currentIndex !== row)
                 currentIndex = row;
         }
-        onCountChanged: showCurrent()
-        onColumnsChanged: showCurrent()
+        onCountChanged: moveTo(currentEntry)
+        onColumnsChanged: moveTo(currentEntry)
         onContentYChanged: {
             if (contentHeight > 0 && contentY + height >= contentHeight - 400)
                 pane.entries.requestMore();
@@ -327,7 +324,6 @@ FocusScope {
         }
 
         Keys.onPressed: event => {
-            const entries = pane.entries.count;
             const column = currentEntry % columns;
             event.accepted = true;
             switch (event.key) {
@@ -348,8 +344,7 @@ FocusScope {
                     moveTo(currentEntry - 1);
                 break;
             case Qt.Key_Right:
-                if (currentEntry + 1 < entries)
-                    moveTo(currentEntry + 1);
+                moveTo(currentEntry + 1);
                 break;
             case Qt.Key_Up:
                 if (currentEntry < columns)
@@ -358,9 +353,7 @@ FocusScope {
                     moveTo(currentEntry - columns);
                 break;
             case Qt.Key_Down:
-                // To the tile below, or to the last one when the row below is shorter.
-                if (Math.floor(currentEntry / columns) < Math.floor((entries - 1) / columns))
-                    moveTo(currentEntry + columns);
+                moveTo(rows.entryBelow(currentEntry));
                 break;
             case Qt.Key_Return:
             case Qt.Key_Enter:

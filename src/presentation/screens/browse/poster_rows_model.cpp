@@ -32,6 +32,16 @@ QHash<int, QByteArray> PosterRowsModel::roleNames() const {
     return {{TilesRole, "tiles"}};
 }
 
+int PosterRowsModel::nearestEntry(int entry) const {
+    const int count = m_source ? m_source->rowCount() : 0;
+    return std::max(0, std::min(entry, count - 1));
+}
+
+int PosterRowsModel::entryBelow(int entry) const {
+    if (entry / m_columns >= m_rows - 1) return nearestEntry(entry);
+    return nearestEntry(entry + m_columns);
+}
+
 void PosterRowsModel::setSource(ChannelPageModel* source) {
     if (source == m_source) return;
     if (m_source) disconnect(m_source, nullptr, this, nullptr);

@@ -27,6 +27,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Where the keys go from a tile (entry indexes): the nearest entry that exists, and the tile
+    // below, which is the last entry when the row below is shorter and the same one on the last
+    // row.
+    Q_INVOKABLE int nearestEntry(int entry) const;
+    Q_INVOKABLE int entryBelow(int entry) const;
+
     ChannelPageModel* source() const { return m_source; }
     void setSource(ChannelPageModel* source);
     int columns() const { return m_columns; }
